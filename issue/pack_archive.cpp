@@ -1,0 +1,1 @@
+#include "issue/packer.h"
