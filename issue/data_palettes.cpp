@@ -1,5 +1,16 @@
 #include "engine/issue_data.h"
+#include "issue/picture_expand.h"
+#include "issue/picture_palette.h"
 
-// Placeholder palettes; replaced by the stand-in issue's artwork.
-const uint8_t title_palette[palette_size] = {};
-const uint8_t menu_palette[palette_size] = {};
+// The two palettes are computed at compile time (issue/picture_palette.h,
+// which also checks the entries the program relies on) and written out here
+// as plain constant arrays.
+static_assert(picture_palette::title.size() == palette_size && picture_palette::menu.size() == palette_size);
+
+const uint8_t title_palette[palette_size] = {
+    QUORBIN_EXPAND_256(picture_palette::title, 0) QUORBIN_EXPAND_256(picture_palette::title, 256)
+        QUORBIN_EXPAND_256(picture_palette::title, 512)};
+
+const uint8_t menu_palette[palette_size] = {
+    QUORBIN_EXPAND_256(picture_palette::menu, 0) QUORBIN_EXPAND_256(picture_palette::menu, 256)
+        QUORBIN_EXPAND_256(picture_palette::menu, 512)};

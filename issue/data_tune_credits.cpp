@@ -1,5 +1,5 @@
 #include "engine/issue_data.h"
 
-// Placeholder; replaced with the stand-in tunes' credits.
-const char* const tune_titles[2] = {"first tune", "second tune"};
-const char* const tune_musicians[2] = {"nobody", "nobody"};
+// The stand-in tunes' titles (also the modules' names) and their composers' handles.
+const char* const tune_titles[2] = {"Raster Dreams", "Copper Sunrise"};
+const char* const tune_musicians[2] = {"Kalmar", "Trixel"};
