@@ -3,11 +3,15 @@
 //
 //   build/quorbin_bench                      (run from anywhere)
 //   build/quorbin_bench --benchmark_filter=Lzari
+//
+// BM_Baseline* run plain decoders of the same formats on the same streams.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bench/baseline_decoders.h"
 #include "engine/archive.h"
 #include "issue/packer.h"
 #include "issue/stand_in.h"
@@ -64,6 +68,29 @@ void BM_LzssDecode(benchmark::State& state) { BM_Decode<method_lzss>(state); }
 void BM_LzariDecode(benchmark::State& state) { BM_Decode<method_lzari>(state); }
 BENCHMARK(BM_LzssDecode)->DenseRange(0, 2);
 BENCHMARK(BM_LzariDecode)->DenseRange(0, 2);
+
+// The plain decoders on the same streams.
+template <uint16_t Method>
+void BM_Baseline(benchmark::State& state) {
+    const Bytes& in = input(static_cast<int>(state.range(0)));
+    const Bytes stream = encode_entry(Method, in);
+    Bytes out(in.size() + 64);
+    for (auto _ : state) {
+        if (Method == method_lzss)
+            baseline_lzss_decode(stream.data(), stream.size(), out.data());
+        else
+            baseline_lzari_decode(stream.data(), stream.size(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (!std::equal(in.begin(), in.end(), out.begin())) state.SkipWithError("decoded output differs");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+    state.SetLabel(input_name(static_cast<int>(state.range(0))));
+}
+
+void BM_BaselineLzssDecode(benchmark::State& state) { BM_Baseline<method_lzss>(state); }
+void BM_BaselineLzariDecode(benchmark::State& state) { BM_Baseline<method_lzari>(state); }
+BENCHMARK(BM_BaselineLzssDecode)->DenseRange(0, 2);
+BENCHMARK(BM_BaselineLzariDecode)->DenseRange(0, 2);
 
 void BM_LoadStandInArchive(benchmark::State& state) {
     static const std::string path = std::string(QUORBIN_BUILD_DIR) + "/quorbin4.dat";
