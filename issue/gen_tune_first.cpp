@@ -143,6 +143,10 @@ xm::Module first_tune() {
     for (int i = 0; i < 4; ++i)
         tune::pads(tl, pad_channels, i_pad, {intro_chords[i]}, pad_low, 14 + 4 * i, false);
     tune::melody(tl, bell, i_bell, tune::phrase(intro, intro_bell), bell_volume);
+    for (int row = intro; row < lift; ++row) {  // the bell starts softly and grows with the pads
+        xm::Cell& c = tl.at(row, bell);
+        if (c.instrument) c.volume = xm::set_volume(bell_volume * (32 + row - intro) / (32 + lift - intro));
+    }
     tune::arpeggio(tl, arp, i_arp, {intro_chords[2], intro_chords[3]}, "x.x.x.x.x.x.x.x.", arp_low, 6, arp_volume);
     tune::bass(tl, bass, i_bass, {intro_chords[2], intro_chords[3]}, "R...............", bass_low, 36);
 

@@ -50,7 +50,7 @@ std::vector<xm::Instrument> instruments() {
     lead_ins.vibrato_rate = 14;
     v.push_back(lead_ins);
 
-    xm::Sample chip = synth::pwm_sample(tune::note("C-5"), 64, 64, 0.1, 0.22, {24, 10.0});
+    xm::Sample chip = synth::pwm_sample(tune::note("C-5"), 64, 64, 0.12, 0.25, {18, 7.0});
     chip.panning = 0x58;
     v.push_back(instrument("chip pulse", chip, envelope({{0, 64}, {6, 44}, {20, 34}, {28, 0}}, 2), 2048));
 

@@ -1,0 +1,38 @@
+// The shared state of every menu and page, and the routines they share.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint8_t colour_heading = 140;
+inline constexpr uint8_t colour_text = 255;
+inline constexpr uint8_t colour_selected = 146;
+inline constexpr uint8_t colour_note = 1;
+
+inline constexpr int32_t cursor_leave = 255;  // menu_cursor: leave the running menu or page
+
+extern int32_t menu_cursor;
+extern int32_t page_no;
+extern int32_t redraw_flag;
+extern int32_t saved_selected_row;
+extern int32_t saved_page_no;
+
+// F1 in every menu and page: the help page, with menu_cursor kept around it.
+void enter_help();
+// The same, also keeping page_no (the Polish Groups menu and pages).
+void enter_help_keep_page();
+
+void main_menu();
+void help_page();
+
+// Draws the main menu's heading and seven items in their normal colours.
+void draw_main_menu_items();
+
+// The sections the main menu opens. Until a section is built its routine is
+// missing and its item opens nothing.
+void editorial_menu() __attribute__((weak));
+void charts_menu() __attribute__((weak));
+void news_page() __attribute__((weak));
+void messages_menu() __attribute__((weak));
+void articles_menu() __attribute__((weak));
+void groups_menu() __attribute__((weak));
+void results_menu() __attribute__((weak));

@@ -1,0 +1,66 @@
+#include "engine/text.h"
+
+#include "engine/screen.h"
+
+uint8_t font_image[font_image_size];
+uint32_t font_row_offsets[font_height];
+int32_t pen_x = 0, pen_y = 0;
+uint8_t line_buffer[200];
+
+namespace {
+
+constexpr uint8_t shadow_value = 56;
+constexpr int32_t blank_advance = 9;
+
+// One pixel into the back buffer; pixels outside the screen are dropped (a
+// line that runs past x 639 is cut there, not wrapped onto the next row).
+inline void put_pixel(int32_t x, int32_t y, uint8_t value) {
+    if (x < 0 || x >= 640 || y < 0 || y >= 480) return;
+    back_buffer[y * 640 + x] = value;
+}
+
+}  // namespace
+
+void draw_glyph(uint8_t code, uint8_t colour) {
+    if (code == ' ' || code == '\t') {
+        pen_x += blank_advance;
+        return;
+    }
+    const Glyph* g = find_glyph(code);
+    if (!g) {
+        // No glyph: the pen moves as for a blank.
+        pen_x += blank_advance;
+        return;
+    }
+    const int32_t top = pen_y - g->raise;
+    for (int i = 0; i < g->height; ++i) {
+        const uint8_t* row = font_image + font_row_offsets[g->src_y + i] + g->src_x;
+        for (int j = 0; j < g->width; ++j) {
+            const uint8_t p = row[j];
+            if (p == 0) continue;
+            put_pixel(pen_x + j, top + i, p == shadow_value ? shadow_value : colour);
+        }
+    }
+    pen_x += g->advance;
+}
+
+void draw_text(const uint8_t* text, int32_t x, int32_t y, uint8_t colour) {
+    pen_x = x;
+    pen_y = y;
+    for (const uint8_t* p = text; *p != '$'; ++p) draw_glyph(*p, colour);
+}
+
+void draw_line_buffer(int32_t x, int32_t y, uint8_t colour) {
+    pen_x = x;
+    pen_y = y;
+    for (int i = 0; i < int(sizeof line_buffer) && line_buffer[i] != '$'; ++i) draw_glyph(line_buffer[i], colour);
+}
+
+void copy_to_line_buffer(const uint8_t* text) {
+    int i = 0;
+    while (i < int(sizeof line_buffer) - 1 && text[i] != '$') {
+        line_buffer[i] = text[i];
+        ++i;
+    }
+    line_buffer[i] = '$';
+}

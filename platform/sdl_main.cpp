@@ -1,0 +1,11 @@
+// The reader's entry point: the program on the SDL2 back end.
+#include "engine/startup.h"
+#include "platform/sdl_backend.h"
+#include "platform/service.h"
+
+int main(int argc, char** argv) {
+    SdlBackend backend;
+    set_backend(&backend);
+    int code = quorbin_main(argc, argv);
+    platform_exit(code);
+}
