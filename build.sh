@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the reader or its tests.
 #
+#   ./build.sh run     install, configure, build and run the magazine in a window
 #   ./build.sh test    install, configure, build and run every test
 #   ./build.sh build   install, configure and build
 #   ./build.sh deps    install the Debian packages the build needs
@@ -35,13 +36,19 @@ build() {
 
 case "${1:-}" in
     deps) deps ;;
+    run)
+        build
+        # The magazine reads quorbin4.dat from the current directory.
+        cd "$BUILD_DIR"
+        exec ./quorbin
+        ;;
     build) build ;;
     test)
         build
         ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)"
         ;;
     *)
-        echo "usage: $0 test|build|deps" >&2
+        echo "usage: $0 run|test|build|deps" >&2
         exit 2
         ;;
 esac

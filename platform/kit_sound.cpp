@@ -22,18 +22,12 @@
 #include "platform/service.h"
 #include "platform/terminal.h"
 
-// Until platform/term_*.cpp lands: no terminal dialog, as after Esc.
-// Remove this once terminal_sound_setup is defined there: a weak definition
-// already linked keeps the linker from pulling the real one out of the archive.
-__attribute__((weak)) bool terminal_sound_setup(SoundSetupChoice&) { return false; }
-
 uint32_t timer_screen_sync = 1;
 uint32_t timer_default_frame_rate = 7000;
 
 struct SoundModule {
-    SoundModule(std::string name, const std::vector<uint8_t>& bytes) : file_name(std::move(name)), mod(bytes, silent_log) {}
+    explicit SoundModule(const std::vector<uint8_t>& bytes) : mod(bytes, silent_log) {}
 
-    std::string file_name;
     std::ostream silent_log{nullptr};  // libopenmpt logs here: nothing reaches stderr
     openmpt::module mod;
 };
@@ -70,8 +64,8 @@ int fail(int code, std::string detail) {
     return code;
 }
 
-bool is_loaded(const SoundModule* module) {
-    return std::any_of(loaded.begin(), loaded.end(), [&](const auto& m) { return m.get() == module; });
+auto find_loaded(const SoundModule* module) {
+    return std::find_if(loaded.begin(), loaded.end(), [&](const auto& m) { return m.get() == module; });
 }
 
 // 0 and the whole file in `bytes`, or an error code.
@@ -84,6 +78,24 @@ int read_file(const char* file_name, std::vector<uint8_t>& bytes) {
     if (std::ferror(file.get()))
         return fail(sound_error_read, std::string("Unable to read file ") + file_name + ": " + std::strerror(errno));
     return sound_ok;
+}
+
+// 0 and the module made from the file, or an error code (nothing kept).
+int load_file(const char* file_name, SoundModule** module) {
+    try {
+        std::vector<uint8_t> bytes;
+        if (int error = read_file(file_name, bytes)) return error;
+        auto loaded_module = std::make_unique<SoundModule>(bytes);
+        loaded_module->mod.set_repeat_count(-1);  // the tune loops for ever
+        loaded.push_back(std::move(loaded_module));
+        *module = loaded.back().get();
+        return sound_ok;
+    } catch (const std::bad_alloc&) {
+        return fail(sound_error_no_memory, std::string("Not enough memory to load ") + file_name);
+    } catch (const openmpt::exception& e) {
+        return fail(sound_error_bad_module,
+                    std::string(file_name) + " is not a module the player can play (libopenmpt: " + e.what() + ")");
+    }
 }
 
 }  // namespace
@@ -105,8 +117,8 @@ int sound_setup_dialog() {
 
 void sound_init() {
     if (initialised) return;
-    // The silent choice opens the device too: the platform renders either way
-    // so that song positions advance; whether it is heard is the back end's.
+    // The silent choice opens the device too (the difference is only cosmetic
+    // here): without a device the platform renders into a silent sink by itself.
     platform_open_audio(setup.mixing_rate);
     initialised = true;
 }
@@ -116,20 +128,9 @@ int sound_load_module(const char* file_name, int hand_samples_to_device, void (*
     (void)hand_samples_to_device, (void)sample_hook;
     if (!initialised)
         return fail(sound_error_not_ready, std::string("The sound kit is not initialised (loading ") + file_name + ")");
-    try {
-        std::vector<uint8_t> bytes;
-        if (int error = read_file(file_name, bytes)) return error;
-        auto loaded_module = std::make_unique<SoundModule>(file_name, bytes);
-        loaded_module->mod.set_repeat_count(-1);  // the tune loops for ever
-        loaded.push_back(std::move(loaded_module));
-        *module = loaded.back().get();
-        return sound_ok;
-    } catch (const std::bad_alloc&) {
-        return fail(sound_error_no_memory, std::string("Not enough memory to load ") + file_name);
-    } catch (const openmpt::exception& e) {
-        return fail(sound_error_bad_module,
-                    std::string(file_name) + " is not a module the player can play (libopenmpt: " + e.what() + ")");
-    }
+    const int result = load_file(file_name, module);
+    platform_log("load %s%s", file_name, result ? " failed" : "");
+    return result;
 }
 
 int sound_get_frame_sync(uint32_t* count) {
@@ -146,7 +147,7 @@ SoundPlayHandle sound_play_module(SoundModule* module, int first_channel) {
         fail(sound_error_not_ready, "The sound kit is not initialised (playing a module)");
         sound_fatal_error(sound_error_not_ready);
     }
-    if (!is_loaded(module)) {
+    if (find_loaded(module) == loaded.end()) {
         fail(sound_error_bad_handle, "Invalid module handle (playing a module)");
         sound_fatal_error(sound_error_bad_handle);
     }
@@ -205,7 +206,7 @@ int sound_stop_module(SoundModule* module) {
 
 int sound_free_module(SoundModule* module) {
     if (!module) return sound_ok;
-    auto it = std::find_if(loaded.begin(), loaded.end(), [&](const auto& m) { return m.get() == module; });
+    const auto it = find_loaded(module);
     if (it == loaded.end()) return fail(sound_error_bad_handle, "Invalid module handle (freeing a module)");
     sound_stop_module(module);  // after this the audio thread no longer touches it
     loaded.erase(it);

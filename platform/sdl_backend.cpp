@@ -54,7 +54,7 @@ bool blank_line(const std::string& text, size_t begin, size_t end) {
         char c = text[i];
         if (c == '\x1b') {
             i = skip_escape(text, i, end);
-        } else if (c == ' ' || c == '\r') {
+        } else if (c == '\r') {
             ++i;
         } else {
             return false;

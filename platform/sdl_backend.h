@@ -19,8 +19,9 @@ struct FramePlacement {
 };
 FramePlacement place_frame(int width, int height);
 
-// Terminal text without the blank lines at its end (a line is blank when it
-// holds nothing but spaces and colour sequences).
+// Terminal text without the empty lines at its end. A line that holds only
+// colour sequences is empty: the row's blanks were already dropped, and what
+// is left of a row (spaces on a coloured background too) shows.
 std::string without_trailing_blank_lines(const std::string& text);
 
 class SdlBackend final : public Backend {

@@ -13,22 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "fake_backend.h"
 #include "platform/backend.h"
 #include "platform/sound_kit.h"
 #include "test_util.h"
 
 namespace {
 
-// A back end that only records the audio device the kit opens.
-class RecordingBackend : public Backend {
+// The tests' back end, recording the audio device the kit opens and closes.
+class RecordingBackend : public FakeBackend {
 public:
-    uint64_t now_ns() override { return 0; }
-    void sleep_until(uint64_t) override {}
-    void pump_input() override {}
-    void open_window() override {}
-    void close_window() override {}
-    void show_frame(const uint32_t*) override {}
-    uint64_t refresh_interval_ns() override { return 16'666'667; }
     bool open_audio(int rate, AudioRender) override {
         opened_rate = rate;
         ++opens;
@@ -38,11 +32,13 @@ public:
         ++closes;
         if (announce_close) std::fputs("audio closed\n", stderr);
     }
+    void log(const char* line) override { lines.emplace_back(line); }
 
     int opened_rate = 0;
     int opens = 0;
     int closes = 0;
     bool announce_close = false;
+    std::vector<std::string> lines;  // the run's log
 };
 
 RecordingBackend recording_backend;
@@ -85,11 +81,15 @@ protected:
         sound_set_defaults();
         sound_init();
     }
-    void TearDown() override { sound_close(); }
+    void TearDown() override {
+        sound_close();
+        set_backend(&fake_backend());  // the back end the other tests of the process share
+    }
 
     SoundModule* load(int which) {
         SoundModule* m = nullptr;
-        EXPECT_EQ(sound_load_module(tune(which).c_str(), 1, nullptr, &m), sound_ok) << sound_error_message(sound_error_open);
+        const int result = sound_load_module(tune(which).c_str(), 1, nullptr, &m);
+        EXPECT_EQ(result, sound_ok) << sound_error_message(result);
         return m;
     }
 };
@@ -248,9 +248,12 @@ TEST_F(SoundKit, LoadErrorsNameTheFileAndLeaveTheHandle) {
         const std::string message = sound_error_message(row.code);
         EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        ASSERT_FALSE(recording_backend.lines.empty());
+        EXPECT_EQ(recording_backend.lines.back(), "load " + path + " failed");
     }
     // After the errors the kit still loads and plays.
     SoundModule* m = load(1);
+    EXPECT_EQ(recording_backend.lines.back(), "load " + tune(1));
     sound_play_module(m, 0);
     EXPECT_GT(peak(render(44100)), 1000);
     EXPECT_EQ(sound_free_module(m), sound_ok);
@@ -316,6 +319,9 @@ TEST_F(SoundKit, PlayerCallbackIsKeptAndNeverCalled) {
 }
 
 TEST_F(SoundKit, SwitchingTunesKeepsTheMemoryInUseSteady) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory back";
+#endif
     SoundModule* m = nullptr;
     auto switch_to = [&](int which) {
         sound_stop_module(m);
@@ -330,7 +336,7 @@ TEST_F(SoundKit, SwitchingTunesKeepsTheMemoryInUseSteady) {
     for (int i = 0; i < 200; ++i) switch_to(1 + i % 2);
     const long after = resident_kb();
     // A leaked tune would cost a few hundred KB a switch: tens of MB in all.
-    EXPECT_LT(after - before, -100000) << before << " KB before, " << after << " KB after";
+    EXPECT_LT(after - before, 2048) << before << " KB before, " << after << " KB after";
     EXPECT_EQ(sound_free_module(m), sound_ok);
 }
 
@@ -370,4 +376,13 @@ TEST_F(SoundKit, FatalErrorClosesTheKitWritesTheMessageAndExitsWith255) {
     recording_backend.announce_close = true;
     EXPECT_EXIT(sound_fatal_error(sound_error_open), ::testing::ExitedWithCode(255), "^audio closed\nMIDAS Error: ");
     recording_backend.announce_close = false;
+}
+
+TEST_F(SoundKit, PlayingAModuleThatIsNotLoadedIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SoundModule* m = load(1);
+    ASSERT_EQ(sound_free_module(m), sound_ok);
+    EXPECT_EXIT(sound_play_module(m, 0), ::testing::ExitedWithCode(255), "^MIDAS Error: Invalid module handle");
+    sound_close();
+    EXPECT_EXIT(sound_play_module(m, 0), ::testing::ExitedWithCode(255), "^MIDAS Error: The sound kit is not initialised");
 }
