@@ -27,7 +27,7 @@ constexpr SupplementaryGlyph glyph(const char* const (&rows)[N], uint8_t advance
 
 // ---- ASCII signs that the font picture has no cell for ------------------------------------------------
 
-// "
+// ": line rows 0..4
 constexpr const char* quotation_mark[] = {
     "......",
     "##.##.",
@@ -36,7 +36,7 @@ constexpr const char* quotation_mark[] = {
     ".::.::",
 };
 
-// (
+// (: line rows 0..10
 constexpr const char* left_parenthesis[] = {
     "..##.",
     ".##::",
@@ -51,7 +51,7 @@ constexpr const char* left_parenthesis[] = {
     "...::",
 };
 
-// )
+// ): line rows 0..10
 constexpr const char* right_parenthesis[] = {
     "##...",
     ".##..",
@@ -66,7 +66,7 @@ constexpr const char* right_parenthesis[] = {
     ".::..",
 };
 
-// backslash
+// backslash: line rows 0..8
 constexpr const char* backslash[] = {
     "##......",
     "##:.....",
@@ -79,7 +79,7 @@ constexpr const char* backslash[] = {
     "......::",
 };
 
-// {
+// {: line rows 0..10
 constexpr const char* left_brace[] = {
     "...##.",
     "..##::",
@@ -94,7 +94,7 @@ constexpr const char* left_brace[] = {
     "....::",
 };
 
-// }
+// }: line rows 0..10
 constexpr const char* right_brace[] = {
     "##....",
     ".##...",
@@ -109,7 +109,7 @@ constexpr const char* right_brace[] = {
     ".::...",
 };
 
-// house
+// house: line rows 0..8
 constexpr const char* house[] = {
     "........",
     "...#....",
@@ -127,7 +127,7 @@ constexpr const char* house[] = {
 // Each letter is the font's own plain letter with the mark added: the marks of the small letters stand in
 // rows -1..0 (like those of the Polish small letters), the capitals' in rows -3..-2.
 
-// Ç
+// Ç: line rows 0..11
 constexpr const char* capital_c_cedilla[] = {
     ".#####..",
     "##:::##.",
@@ -143,7 +143,7 @@ constexpr const char* capital_c_cedilla[] = {
     "....::..",
 };
 
-// ü
+// ü: line rows -1..8
 constexpr const char* small_u_diaeresis[] = {
     "##..##.",
     "##:.##:",
@@ -157,7 +157,7 @@ constexpr const char* small_u_diaeresis[] = {
     "..:::::",
 };
 
-// é
+// é: line rows -1..8
 constexpr const char* small_e_acute[] = {
     "....##.",
     "...##::",
@@ -171,7 +171,7 @@ constexpr const char* small_e_acute[] = {
     "..::::.",
 };
 
-// â
+// â: line rows -1..8
 constexpr const char* small_a_circumflex[] = {
     ".####..",
     "##::##.",
@@ -185,7 +185,7 @@ constexpr const char* small_a_circumflex[] = {
     "..:::::",
 };
 
-// ä
+// ä: line rows -1..8
 constexpr const char* small_a_diaeresis[] = {
     "##..##.",
     "##:.##:",
@@ -199,7 +199,7 @@ constexpr const char* small_a_diaeresis[] = {
     "..:::::",
 };
 
-// à
+// à: line rows -1..8
 constexpr const char* small_a_grave[] = {
     ".##....",
     "..##...",
@@ -213,7 +213,7 @@ constexpr const char* small_a_grave[] = {
     "..:::::",
 };
 
-// ç
+// ç: line rows 0..11
 constexpr const char* small_c_cedilla[] = {
     ".......",
     ".......",
@@ -229,7 +229,7 @@ constexpr const char* small_c_cedilla[] = {
     "...::..",
 };
 
-// ê
+// ê: line rows -1..8
 constexpr const char* small_e_circumflex[] = {
     ".####..",
     "##::##.",
@@ -243,7 +243,7 @@ constexpr const char* small_e_circumflex[] = {
     "..::::.",
 };
 
-// ë
+// ë: line rows -1..8
 constexpr const char* small_e_diaeresis[] = {
     "##..##.",
     "##:.##:",
@@ -257,7 +257,7 @@ constexpr const char* small_e_diaeresis[] = {
     "..::::.",
 };
 
-// è
+// è: line rows -1..8
 constexpr const char* small_e_grave[] = {
     ".##....",
     "..##...",
@@ -271,7 +271,7 @@ constexpr const char* small_e_grave[] = {
     "..::::.",
 };
 
-// ï
+// ï: line rows -1..8
 constexpr const char* small_i_diaeresis[] = {
     "##..##.",
     "##:.##:",
@@ -285,7 +285,7 @@ constexpr const char* small_i_diaeresis[] = {
     "..::::.",
 };
 
-// î
+// î: line rows -1..8
 constexpr const char* small_i_circumflex[] = {
     ".####..",
     "##::##.",
@@ -299,7 +299,7 @@ constexpr const char* small_i_circumflex[] = {
     "..::::.",
 };
 
-// Ä
+// Ä: line rows -3..8
 constexpr const char* capital_a_diaeresis[] = {
     "##...##.",
     "##:..##:",
@@ -315,7 +315,7 @@ constexpr const char* capital_a_diaeresis[] = {
     ".::...::",
 };
 
-// ô
+// ô: line rows -1..8
 constexpr const char* small_o_circumflex[] = {
     ".####..",
     "##::##.",
@@ -329,7 +329,7 @@ constexpr const char* small_o_circumflex[] = {
     "..::::.",
 };
 
-// ö
+// ö: line rows -1..8
 constexpr const char* small_o_diaeresis[] = {
     "##..##.",
     "##:.##:",
@@ -343,7 +343,7 @@ constexpr const char* small_o_diaeresis[] = {
     "..::::.",
 };
 
-// û
+// û: line rows -1..8
 constexpr const char* small_u_circumflex[] = {
     ".####..",
     "##::##.",
@@ -357,7 +357,7 @@ constexpr const char* small_u_circumflex[] = {
     "..:::::",
 };
 
-// ù
+// ù: line rows -1..8
 constexpr const char* small_u_grave[] = {
     ".##....",
     "..##...",
@@ -371,7 +371,7 @@ constexpr const char* small_u_grave[] = {
     "..:::::",
 };
 
-// Ö
+// Ö: line rows -3..8
 constexpr const char* capital_o_diaeresis[] = {
     "##...##.",
     "##:..##:",
@@ -387,7 +387,7 @@ constexpr const char* capital_o_diaeresis[] = {
     "..:::::.",
 };
 
-// Ü
+// Ü: line rows -3..8
 constexpr const char* capital_u_diaeresis[] = {
     "##...##.",
     "##:..##:",
@@ -403,7 +403,7 @@ constexpr const char* capital_u_diaeresis[] = {
     "..:::::.",
 };
 
-// ¢
+// ¢: line rows 0..9
 constexpr const char* cent_sign[] = {
     ".......",
     ".......",
@@ -417,7 +417,7 @@ constexpr const char* cent_sign[] = {
     "....:..",
 };
 
-// ¥
+// ¥: line rows 0..8
 constexpr const char* yen_sign[] = {
     "##..##.",
     "##:.##:",
@@ -430,7 +430,7 @@ constexpr const char* yen_sign[] = {
     "...::..",
 };
 
-// ƒ
+// ƒ: line rows 0..11
 constexpr const char* small_f_with_hook[] = {
     "...###.",
     "..##:::",
@@ -446,7 +446,9 @@ constexpr const char* small_f_with_hook[] = {
     ".:::...",
 };
 
-// ¿
+// The inverted marks hang from the x-height down to the tails' row, as Spanish sets them.
+
+// ¿: line rows 0..11
 constexpr const char* inverted_question_mark[] = {
     ".......",
     ".......",
@@ -462,7 +464,7 @@ constexpr const char* inverted_question_mark[] = {
     "..::::.",
 };
 
-// ⌐
+// ⌐: line rows 0..7
 constexpr const char* reversed_not_sign[] = {
     ".......",
     ".......",
@@ -474,7 +476,7 @@ constexpr const char* reversed_not_sign[] = {
     ".::....",
 };
 
-// ¬
+// ¬: line rows 0..7
 constexpr const char* not_sign[] = {
     ".......",
     ".......",
@@ -486,7 +488,7 @@ constexpr const char* not_sign[] = {
     ".....::",
 };
 
-// ½
+// ½: line rows 0..10
 constexpr const char* one_half[] = {
     "##....#.",
     ".#:..#.:",
@@ -501,7 +503,7 @@ constexpr const char* one_half[] = {
     "....::::",
 };
 
-// ¼
+// ¼: line rows 0..10
 constexpr const char* one_quarter[] = {
     "##....#.",
     ".#:..#.:",
@@ -516,7 +518,7 @@ constexpr const char* one_quarter[] = {
     "......::",
 };
 
-// ¡
+// ¡: line rows 0..11
 constexpr const char* inverted_exclamation_mark[] = {
     "...",
     "...",
@@ -532,7 +534,7 @@ constexpr const char* inverted_exclamation_mark[] = {
     ".::",
 };
 
-// «
+// «: line rows 0..8
 constexpr const char* left_guillemet[] = {
     ".......",
     ".......",
@@ -545,7 +547,7 @@ constexpr const char* left_guillemet[] = {
     "...:..:",
 };
 
-// »
+// »: line rows 0..8
 constexpr const char* right_guillemet[] = {
     ".......",
     ".......",
@@ -565,7 +567,7 @@ constexpr const char* right_guillemet[] = {
 // on the lines above and below. The shadow's extra column and row fall under the next piece. Single lines
 // are columns 3-4 and row 4; double lines columns 1-2 and 5-6, rows 2 and 6.
 
-// ░
+// ░: line rows -5..15
 constexpr const char* light_shade[] = {
     "........",
     "#.#.#.#.",
@@ -590,7 +592,7 @@ constexpr const char* light_shade[] = {
     ".:.:.:.:",
 };
 
-// ▒
+// ▒: line rows -5..15
 constexpr const char* medium_shade[] = {
     ".#.#.#.#.",
     "#.#.#.#.:",
@@ -615,7 +617,7 @@ constexpr const char* medium_shade[] = {
     ".:.:.:.:.",
 };
 
-// ▓
+// ▓: line rows -5..15
 constexpr const char* dark_shade[] = {
     "#.#.#.#..",
     "########.",
@@ -640,7 +642,7 @@ constexpr const char* dark_shade[] = {
     ".::::::::",
 };
 
-// │
+// │: line rows -5..15
 constexpr const char* box_v[] = {
     "...##.",
     "...##:",
@@ -665,7 +667,7 @@ constexpr const char* box_v[] = {
     "....::",
 };
 
-// ┤
+// ┤: line rows -5..15
 constexpr const char* box_v_l[] = {
     "...##.",
     "...##:",
@@ -690,7 +692,7 @@ constexpr const char* box_v_l[] = {
     "....::",
 };
 
-// ╡
+// ╡: line rows -5..15
 constexpr const char* box_v_ll[] = {
     "...##.",
     "...##:",
@@ -715,7 +717,7 @@ constexpr const char* box_v_ll[] = {
     "....::",
 };
 
-// ╢
+// ╢: line rows -5..15
 constexpr const char* box_vv_l[] = {
     ".##..##.",
     ".##:.##:",
@@ -740,7 +742,7 @@ constexpr const char* box_vv_l[] = {
     "..::..::",
 };
 
-// ╖
+// ╖: line rows -5..15
 constexpr const char* box_dd_l[] = {
     "........",
     "........",
@@ -765,7 +767,7 @@ constexpr const char* box_dd_l[] = {
     "..::..::",
 };
 
-// ╕
+// ╕: line rows -5..15
 constexpr const char* box_d_ll[] = {
     "......",
     "......",
@@ -790,7 +792,7 @@ constexpr const char* box_d_ll[] = {
     "....::",
 };
 
-// ╣
+// ╣: line rows -5..15
 constexpr const char* box_vv_ll[] = {
     ".##..##.",
     ".##:.##:",
@@ -815,7 +817,7 @@ constexpr const char* box_vv_ll[] = {
     "..::..::",
 };
 
-// ║
+// ║: line rows -5..15
 constexpr const char* box_vv[] = {
     ".##..##.",
     ".##:.##:",
@@ -840,7 +842,7 @@ constexpr const char* box_vv[] = {
     "..::..::",
 };
 
-// ╗
+// ╗: line rows -5..15
 constexpr const char* box_dd_ll[] = {
     "........",
     "........",
@@ -865,7 +867,7 @@ constexpr const char* box_dd_ll[] = {
     "..::..::",
 };
 
-// ╝
+// ╝: line rows -5..7
 constexpr const char* box_uu_ll[] = {
     ".##..##.",
     ".##:.##:",
@@ -882,7 +884,7 @@ constexpr const char* box_uu_ll[] = {
     ".:::::::",
 };
 
-// ╜
+// ╜: line rows -5..5
 constexpr const char* box_uu_l[] = {
     ".##..##.",
     ".##:.##:",
@@ -897,7 +899,7 @@ constexpr const char* box_uu_l[] = {
     ".:::::::",
 };
 
-// ╛
+// ╛: line rows -5..7
 constexpr const char* box_u_ll[] = {
     "...##.",
     "...##:",
@@ -914,7 +916,7 @@ constexpr const char* box_u_ll[] = {
     ".:::::",
 };
 
-// ┐
+// ┐: line rows -5..15
 constexpr const char* box_d_l[] = {
     "......",
     "......",
@@ -939,7 +941,7 @@ constexpr const char* box_d_l[] = {
     "....::",
 };
 
-// └
+// └: line rows -5..5
 constexpr const char* box_u_r[] = {
     "...##....",
     "...##:...",
@@ -954,7 +956,7 @@ constexpr const char* box_u_r[] = {
     "....:::::",
 };
 
-// ┴
+// ┴: line rows -5..5
 constexpr const char* box_u_h[] = {
     "...##....",
     "...##:...",
@@ -969,7 +971,7 @@ constexpr const char* box_u_h[] = {
     ".::::::::",
 };
 
-// ┬
+// ┬: line rows -5..15
 constexpr const char* box_d_h[] = {
     ".........",
     ".........",
@@ -994,7 +996,7 @@ constexpr const char* box_d_h[] = {
     "....::...",
 };
 
-// ├
+// ├: line rows -5..15
 constexpr const char* box_v_r[] = {
     "...##....",
     "...##:...",
@@ -1019,7 +1021,7 @@ constexpr const char* box_v_r[] = {
     "....::...",
 };
 
-// ─
+// ─: line rows -5..5
 constexpr const char* box_h[] = {
     ".........",
     ".........",
@@ -1034,7 +1036,7 @@ constexpr const char* box_h[] = {
     ".::::::::",
 };
 
-// ┼
+// ┼: line rows -5..15
 constexpr const char* box_v_h[] = {
     "...##....",
     "...##:...",
@@ -1059,7 +1061,7 @@ constexpr const char* box_v_h[] = {
     "....::...",
 };
 
-// ╞
+// ╞: line rows -5..15
 constexpr const char* box_v_rr[] = {
     "...##....",
     "...##:...",
@@ -1084,7 +1086,7 @@ constexpr const char* box_v_rr[] = {
     "....::...",
 };
 
-// ╟
+// ╟: line rows -5..15
 constexpr const char* box_vv_r[] = {
     ".##..##..",
     ".##:.##:.",
@@ -1109,7 +1111,7 @@ constexpr const char* box_vv_r[] = {
     "..::..::.",
 };
 
-// ╚
+// ╚: line rows -5..7
 constexpr const char* box_uu_rr[] = {
     ".##..##..",
     ".##:.##:.",
@@ -1126,7 +1128,7 @@ constexpr const char* box_uu_rr[] = {
     "..:::::::",
 };
 
-// ╔
+// ╔: line rows -5..15
 constexpr const char* box_dd_rr[] = {
     ".........",
     ".........",
@@ -1151,7 +1153,7 @@ constexpr const char* box_dd_rr[] = {
     "..::..::.",
 };
 
-// ╩
+// ╩: line rows -5..7
 constexpr const char* box_uu_hh[] = {
     ".##..##..",
     ".##:.##:.",
@@ -1168,7 +1170,7 @@ constexpr const char* box_uu_hh[] = {
     ".::::::::",
 };
 
-// ╦
+// ╦: line rows -5..15
 constexpr const char* box_dd_hh[] = {
     ".........",
     ".........",
@@ -1193,7 +1195,7 @@ constexpr const char* box_dd_hh[] = {
     "..::..::.",
 };
 
-// ╠
+// ╠: line rows -5..15
 constexpr const char* box_vv_rr[] = {
     ".##..##..",
     ".##:.##:.",
@@ -1218,7 +1220,7 @@ constexpr const char* box_vv_rr[] = {
     "..::..::.",
 };
 
-// ═
+// ═: line rows -5..7
 constexpr const char* box_hh[] = {
     ".........",
     ".........",
@@ -1235,7 +1237,7 @@ constexpr const char* box_hh[] = {
     ".::::::::",
 };
 
-// ╬
+// ╬: line rows -5..15
 constexpr const char* box_vv_hh[] = {
     ".##..##..",
     ".##:.##:.",
@@ -1260,7 +1262,7 @@ constexpr const char* box_vv_hh[] = {
     "..::..::.",
 };
 
-// ╧
+// ╧: line rows -5..7
 constexpr const char* box_u_hh[] = {
     "...##....",
     "...##:...",
@@ -1277,7 +1279,7 @@ constexpr const char* box_u_hh[] = {
     ".::::::::",
 };
 
-// ╨
+// ╨: line rows -5..5
 constexpr const char* box_uu_h[] = {
     ".##..##..",
     ".##:.##:.",
@@ -1292,7 +1294,7 @@ constexpr const char* box_uu_h[] = {
     ".::::::::",
 };
 
-// ╤
+// ╤: line rows -5..15
 constexpr const char* box_d_hh[] = {
     ".........",
     ".........",
@@ -1317,7 +1319,7 @@ constexpr const char* box_d_hh[] = {
     "....::...",
 };
 
-// ╥
+// ╥: line rows -5..15
 constexpr const char* box_dd_h[] = {
     ".........",
     ".........",
@@ -1342,7 +1344,7 @@ constexpr const char* box_dd_h[] = {
     "..::..::.",
 };
 
-// ╙
+// ╙: line rows -5..5
 constexpr const char* box_uu_r[] = {
     ".##..##..",
     ".##:.##:.",
@@ -1357,7 +1359,7 @@ constexpr const char* box_uu_r[] = {
     "..:::::::",
 };
 
-// ╘
+// ╘: line rows -5..7
 constexpr const char* box_u_rr[] = {
     "...##....",
     "...##:...",
@@ -1374,7 +1376,7 @@ constexpr const char* box_u_rr[] = {
     "....:::::",
 };
 
-// ╒
+// ╒: line rows -5..15
 constexpr const char* box_d_rr[] = {
     ".........",
     ".........",
@@ -1399,7 +1401,7 @@ constexpr const char* box_d_rr[] = {
     "....::...",
 };
 
-// ╓
+// ╓: line rows -5..15
 constexpr const char* box_dd_r[] = {
     ".........",
     ".........",
@@ -1424,7 +1426,7 @@ constexpr const char* box_dd_r[] = {
     "..::..::.",
 };
 
-// ╫
+// ╫: line rows -5..15
 constexpr const char* box_vv_h[] = {
     ".##..##..",
     ".##:.##:.",
@@ -1449,7 +1451,7 @@ constexpr const char* box_vv_h[] = {
     "..::..::.",
 };
 
-// ╪
+// ╪: line rows -5..15
 constexpr const char* box_v_hh[] = {
     "...##....",
     "...##:...",
@@ -1474,7 +1476,7 @@ constexpr const char* box_v_hh[] = {
     "....::...",
 };
 
-// ┘
+// ┘: line rows -5..5
 constexpr const char* box_u_l[] = {
     "...##.",
     "...##:",
@@ -1489,7 +1491,7 @@ constexpr const char* box_u_l[] = {
     ".:::::",
 };
 
-// ┌
+// ┌: line rows -5..15
 constexpr const char* box_d_r[] = {
     ".........",
     ".........",
@@ -1514,7 +1516,7 @@ constexpr const char* box_d_r[] = {
     "....::...",
 };
 
-// █
+// █: line rows -5..15
 constexpr const char* full_block[] = {
     "########.",
     "########:",
@@ -1539,7 +1541,7 @@ constexpr const char* full_block[] = {
     ".::::::::",
 };
 
-// ▄
+// ▄: line rows -5..15
 constexpr const char* lower_half_block[] = {
     ".........",
     ".........",
@@ -1564,7 +1566,7 @@ constexpr const char* lower_half_block[] = {
     ".::::::::",
 };
 
-// ▌
+// ▌: line rows -5..15
 constexpr const char* left_half_block[] = {
     "####.",
     "####:",
@@ -1589,7 +1591,7 @@ constexpr const char* left_half_block[] = {
     ".::::",
 };
 
-// ▐
+// ▐: line rows -5..15
 constexpr const char* right_half_block[] = {
     "....####.",
     "....####:",
@@ -1614,7 +1616,7 @@ constexpr const char* right_half_block[] = {
     ".....::::",
 };
 
-// ▀
+// ▀: line rows -5..5
 constexpr const char* upper_half_block[] = {
     "########.",
     "########:",
@@ -1631,7 +1633,7 @@ constexpr const char* upper_half_block[] = {
 
 // ---- Greek letters and mathematical signs (E0h-FFh) ------------------------------------------------------
 
-// α
+// α: line rows 0..8
 constexpr const char* small_alpha[] = {
     "........",
     "........",
@@ -1644,7 +1646,7 @@ constexpr const char* small_alpha[] = {
     "..:::.::",
 };
 
-// ß
+// ß: line rows 0..9
 constexpr const char* sharp_s[] = {
     ".####..",
     "##::##.",
@@ -1658,7 +1660,7 @@ constexpr const char* sharp_s[] = {
     ".::....",
 };
 
-// Γ
+// Γ: line rows 0..8
 constexpr const char* capital_gamma[] = {
     "#######.",
     "##::::::",
@@ -1671,7 +1673,7 @@ constexpr const char* capital_gamma[] = {
     ".::.....",
 };
 
-// π
+// π: line rows 0..8
 constexpr const char* small_pi[] = {
     "........",
     "........",
@@ -1684,7 +1686,7 @@ constexpr const char* small_pi[] = {
     "..::..::",
 };
 
-// Σ
+// Σ: line rows 0..8
 constexpr const char* capital_sigma[] = {
     "#######.",
     "##::::::",
@@ -1697,7 +1699,7 @@ constexpr const char* capital_sigma[] = {
     ".:::::::",
 };
 
-// σ
+// σ: line rows 0..8
 constexpr const char* small_sigma[] = {
     "........",
     "........",
@@ -1710,7 +1712,7 @@ constexpr const char* small_sigma[] = {
     "..::::..",
 };
 
-// µ
+// µ: line rows 0..11
 constexpr const char* micro_sign[] = {
     ".......",
     ".......",
@@ -1726,7 +1728,7 @@ constexpr const char* micro_sign[] = {
     ".::....",
 };
 
-// τ
+// τ: line rows 0..8
 constexpr const char* small_tau[] = {
     ".......",
     ".......",
@@ -1739,7 +1741,7 @@ constexpr const char* small_tau[] = {
     "....:::",
 };
 
-// Φ
+// Φ: line rows 0..8
 constexpr const char* capital_phi[] = {
     "..###...",
     ".#####..",
@@ -1752,7 +1754,7 @@ constexpr const char* capital_phi[] = {
     "...:::..",
 };
 
-// Θ
+// Θ: line rows 0..8
 constexpr const char* capital_theta[] = {
     ".#####..",
     "##:::##.",
@@ -1765,7 +1767,7 @@ constexpr const char* capital_theta[] = {
     "..:::::.",
 };
 
-// Ω
+// Ω: line rows 0..8
 constexpr const char* capital_omega[] = {
     ".#####..",
     "##:::##.",
@@ -1778,7 +1780,7 @@ constexpr const char* capital_omega[] = {
     ".:::.:::",
 };
 
-// δ
+// δ: line rows 0..8
 constexpr const char* small_delta[] = {
     "..####.",
     ".##::::",
@@ -1791,7 +1793,7 @@ constexpr const char* small_delta[] = {
     "..::::.",
 };
 
-// ∞
+// ∞: line rows 0..7
 constexpr const char* infinity[] = {
     "........",
     "........",
@@ -1803,7 +1805,7 @@ constexpr const char* infinity[] = {
     "..::.::.",
 };
 
-// φ
+// φ: line rows 0..9
 constexpr const char* small_phi[] = {
     "........",
     "........",
@@ -1817,7 +1819,7 @@ constexpr const char* small_phi[] = {
     ".::.....",
 };
 
-// ε
+// ε: line rows 0..8
 constexpr const char* small_epsilon[] = {
     ".......",
     ".......",
@@ -1830,7 +1832,7 @@ constexpr const char* small_epsilon[] = {
     "..:::::",
 };
 
-// ∩
+// ∩: line rows 0..8
 constexpr const char* intersection[] = {
     ".......",
     ".####..",
@@ -1843,7 +1845,7 @@ constexpr const char* intersection[] = {
     ".::..::",
 };
 
-// ≡
+// ≡: line rows 0..8
 constexpr const char* identical_to[] = {
     ".......",
     "######.",
@@ -1856,7 +1858,7 @@ constexpr const char* identical_to[] = {
     ".::::::",
 };
 
-// ±
+// ±: line rows 0..8
 constexpr const char* plus_minus[] = {
     ".......",
     "..##...",
@@ -1869,7 +1871,7 @@ constexpr const char* plus_minus[] = {
     ".::::::",
 };
 
-// ≥
+// ≥: line rows 0..8
 constexpr const char* greater_or_equal[] = {
     "......",
     "##....",
@@ -1882,7 +1884,7 @@ constexpr const char* greater_or_equal[] = {
     ".:::::",
 };
 
-// ≤
+// ≤: line rows 0..8
 constexpr const char* less_or_equal[] = {
     "......",
     "...##.",
@@ -1895,7 +1897,10 @@ constexpr const char* less_or_equal[] = {
     ".:::::",
 };
 
-// ⌠
+// The integral's halves take a box piece's cell, their stem in the single line's columns: the top half
+// over the bottom half on the next line, with any number of vertical lines between, draws one integral.
+
+// ⌠: line rows -5..15
 constexpr const char* integral_top[] = {
     "........",
     "........",
@@ -1920,7 +1925,7 @@ constexpr const char* integral_top[] = {
     "....::..",
 };
 
-// ⌡
+// ⌡: line rows -5..10
 constexpr const char* integral_bottom[] = {
     "...##.",
     "...##:",
@@ -1940,7 +1945,7 @@ constexpr const char* integral_bottom[] = {
     "..:::.",
 };
 
-// ÷
+// ÷: line rows 0..8
 constexpr const char* division_sign[] = {
     ".......",
     "..##...",
@@ -1953,7 +1958,7 @@ constexpr const char* division_sign[] = {
     "...::..",
 };
 
-// ≈
+// ≈: line rows 0..7
 constexpr const char* almost_equal[] = {
     "........",
     "........",
@@ -1965,7 +1970,7 @@ constexpr const char* almost_equal[] = {
     ".::.:::.",
 };
 
-// °
+// °: line rows 0..4
 constexpr const char* degree_sign[] = {
     ".##..",
     "#.:#.",
@@ -1974,7 +1979,7 @@ constexpr const char* degree_sign[] = {
     "..::.",
 };
 
-// ∙
+// ∙: line rows 0..6
 constexpr const char* bullet_operator[] = {
     ".....",
     ".....",
@@ -1985,7 +1990,7 @@ constexpr const char* bullet_operator[] = {
     "..::.",
 };
 
-// ·
+// ·: line rows 0..5
 constexpr const char* middle_dot[] = {
     "...",
     "...",
@@ -1995,7 +2000,7 @@ constexpr const char* middle_dot[] = {
     ".::",
 };
 
-// √
+// √: line rows 0..8
 constexpr const char* square_root[] = {
     "....###.",
     "....##::",
@@ -2008,7 +2013,7 @@ constexpr const char* square_root[] = {
     "....::..",
 };
 
-// ⁿ
+// ⁿ: line rows 0..4
 constexpr const char* superscript_n[] = {
     "####..",
     "##:##.",
@@ -2017,7 +2022,7 @@ constexpr const char* superscript_n[] = {
     ".::.::",
 };
 
-// ²
+// ²: line rows 0..5
 constexpr const char* superscript_two[] = {
     ".###..",
     "..:##.",
@@ -2027,7 +2032,7 @@ constexpr const char* superscript_two[] = {
     ".:::::",
 };
 
-// ■
+// ■: line rows 0..7
 constexpr const char* black_square[] = {
     ".......",
     ".......",
@@ -2069,7 +2074,7 @@ constexpr Entry entries[] = {
     {0x9B, glyph(cent_sign, 8, 0)},  // ¢
     {0x9D, glyph(yen_sign, 8, 0)},  // ¥
     {0x9F, glyph(small_f_with_hook, 8, 0)},  // ƒ
-    {0xA8, glyph(inverted_question_mark, 8, 0)},  // ¿
+    {0xA8, glyph(inverted_question_mark, 7, 0)},  // ¿
     {0xA9, glyph(reversed_not_sign, 8, 0)},  // ⌐
     {0xAA, glyph(not_sign, 8, 0)},  // ¬
     {0xAB, glyph(one_half, 8, 0)},  // ½

@@ -226,7 +226,8 @@ xm::Sample bell_sample(int ref_note, double rate, double length_s) {
         const double t = i / rate;
         double v = 0;
         for (const Partial& p : partials)
-            if (p.ratio * f0 < rate * 0.45) v += p.amplitude * std::exp(-t / p.decay_s) * std::sin(two_pi * p.ratio * f0 * t);
+            if (p.ratio * f0 < rate * 0.45)
+                v += p.amplitude * std::exp(-t / p.decay_s) * std::sin(two_pi * p.ratio * f0 * t);
         x[i] = v;
     }
     fade_ends(x, rate, 0.002, 0.05);

@@ -53,6 +53,10 @@ public:
 Backend& backend();
 void set_backend(Backend* b);
 
+// From here on an interrupt or termination signal ends the program at its
+// next service point, tidily, with exit code 128 + the signal's number.
+void platform_catch_signals();
+
 // Input from the back end.
 void platform_key_byte(uint8_t byte);       // one scan-code byte (set 1)
 // Bytes raised together at one service point (a chord of make codes).

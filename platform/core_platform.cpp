@@ -198,6 +198,9 @@ void set_backend(Backend* b) {
         text_memory[i] = ' ';
         text_memory[i + 1] = 0x07;
     }
+}
+
+void platform_catch_signals() {
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);

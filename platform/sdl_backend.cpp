@@ -63,6 +63,16 @@ bool blank_line(const std::string& text, size_t begin, size_t end) {
     return true;
 }
 
+// SDL falls back on its off-screen driver when there is no display; a window
+// there is seen by nobody, so it counts as none unless the user asked for it.
+bool shows_a_display() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && SDL_strcasecmp(asked, driver) == 0;
+}
+
 }  // namespace
 
 FramePlacement place_frame(int width, int height) {
@@ -142,6 +152,7 @@ void SdlBackend::pump_input() {
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
                 redraw = true;
                 break;
             case SDL_WINDOWEVENT_MOVED:
@@ -223,6 +234,11 @@ void SdlBackend::destroy_window() {
 void SdlBackend::open_window() {
     if (!video_ready_) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannot_open_window();
+        if (!shows_a_display()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetError("No available video device");
+            cannot_open_window();
+        }
         video_ready_ = true;
         // Keys come as scan codes; text input and the mouse are not used.
         SDL_StopTextInput();
@@ -257,6 +273,9 @@ void SdlBackend::show_frame(const uint32_t* pixels) {
 
 // The last frame, scaled and centred on black; black before the first frame.
 void SdlBackend::present() {
+    // Nothing to see in a minimised window (and a synchronised present there
+    // may wait for a refresh that never comes); it is drawn when restored.
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) return;
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -287,6 +306,14 @@ uint64_t SdlBackend::refresh_interval_ns() { return refresh_ns_; }
 bool SdlBackend::open_audio(int rate, AudioRender render) {
     close_audio();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // SDL's disk driver writes the sound into a file in the current directory
+    // instead of playing it: no device to hear, so the kit's silent sink
+    // (which leaves nothing behind) takes its place.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "disk") == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
     render_ = render;
     SDL_AudioSpec want{};
     want.freq = rate;

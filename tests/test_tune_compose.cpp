@@ -105,9 +105,10 @@ TEST(TuneCompose, EchoRepeatsTheLineLaterAndQuieter) {
     tune::Timeline tl(2);
     tl.section(16);
     tune::melody(tl, 0, 1, tune::phrase(0, "C5:4 ~E5:4 r:4 G5:4"), 50);
-    tl.note(0, 1, 30, 2, 64);  // in the way of nothing: row 0 of the echo is before its first copy
-    tune::echo(tl, 0, 1, 0, 16, 3, 40);
-    EXPECT_EQ(tl.at(0, 1).note, 30);
+    tl.note(1, 1, 30, 2, 64);  // between the copies: kept
+    tl.note(3, 1, 31, 2, 64);  // where a copy lands: replaced
+    tune::echo(tl, 0, 1, 0, 12, 3, 40);
+    EXPECT_EQ(tl.at(1, 1).note, 30);
     EXPECT_EQ(tl.at(3, 1).note, tune::note("C-5"));
     EXPECT_EQ(tl.at(3, 1).instrument, 1);
     EXPECT_EQ(tl.at(3, 1).volume, xm::set_volume(20));
@@ -115,9 +116,13 @@ TEST(TuneCompose, EchoRepeatsTheLineLaterAndQuieter) {
     EXPECT_EQ(tl.at(7, 1).instrument, 0);
     EXPECT_EQ(tl.at(7, 1).effect, xm::fx_tone_porta);
     EXPECT_EQ(tl.at(11, 1).note, xm::key_off);
-    EXPECT_EQ(tl.at(15, 1).note, tune::note("G-5"));
-    // The copy of row 12 lands on row 15; nothing runs past the end.
+    EXPECT_EQ(tl.at(15, 1).note, 0);  // row 12 is past the copied rows
+    // Copying up to the end drops what would land past it.
+    tune::echo(tl, 0, 1, 12, 16, 6, 40);
     EXPECT_EQ(tl.rows(), 16);
+    EXPECT_EQ(tl.at(15, 1).note, 0);
+    tune::echo(tl, 0, 1, 12, 16, 3, 40);
+    EXPECT_EQ(tl.at(15, 1).note, tune::note("G-5"));
 }
 
 TEST(TuneCompose, PansGoWhereAnInstrumentStartsAndNoEffectIsInTheWay) {
@@ -144,7 +149,8 @@ TEST(TuneCompose, BassAndArpeggioFollowTheChords) {
     const struct {
         int row;
         const char* note;
-    } bass_notes[] = {{0, "A-2"}, {2, "A-3"}, {4, "E-3"}, {6, "C-3"}, {16, "F-2"}, {18, "F-3"}, {20, "C-3"}, {22, "A-2"}};
+    } bass_notes[] = {{0, "A-2"},  {2, "A-3"},  {4, "E-3"},  {6, "C-3"},
+                      {16, "F-2"}, {18, "F-3"}, {20, "C-3"}, {22, "A-2"}};
     for (const auto& b : bass_notes) EXPECT_EQ(tl.at(b.row, 0).note, tune::note(b.note)) << "row " << b.row;
     EXPECT_EQ(tl.at(8, 0).note, xm::key_off);
     EXPECT_EQ(tl.at(1, 0).note, 0);

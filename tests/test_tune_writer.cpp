@@ -333,7 +333,8 @@ TEST(XmWriter, InstrumentWithoutSamplesAndEmptyPatternsKeepTheRestInPlace) {
 TEST(XmWriter, PlaybackFollowsLoopsEnvelopesAndTuning) {
     // A 64-frame sine cycle: at C-4 (8363 Hz) it sounds at 8363 / 64 Hz.
     xm::Sample cycle;
-    for (int i = 0; i < 64; ++i) cycle.data.push_back(static_cast<int16_t>(std::lround(20000 * std::sin(i * std::numbers::pi / 32))));
+    for (int i = 0; i < 64; ++i)
+        cycle.data.push_back(static_cast<int16_t>(std::lround(20000 * std::sin(i * std::numbers::pi / 32))));
     auto play = [&](xm::Instrument ins, uint8_t second_row_note = 0) {
         xm::Module m = small_module(1, 32);
         m.patterns[0].cells[0] = {xm::note_c4, 1, xm::set_volume(64), 0, 0};

@@ -88,7 +88,8 @@ TEST(Tunes, BothAreXmFilesThatLoadCleanlyUnderTheirTitles) {
         EXPECT_EQ(std::memcmp(b.data(), "Extended Module: ", 17), 0);
         EXPECT_EQ(b[37], 0x1A);
         EXPECT_EQ(b[58] | (b[59] << 8), 0x0104);
-        const std::string name(reinterpret_cast<const char*>(&b[17]), strnlen(reinterpret_cast<const char*>(&b[17]), 20));
+        const char* name_field = reinterpret_cast<const char*>(&b[17]);
+        const std::string name(name_field, strnlen(name_field, 20));
         EXPECT_EQ(name, tune_titles[which]);
 
         std::string log;

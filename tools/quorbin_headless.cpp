@@ -63,5 +63,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     set_backend(&headless);
+    platform_catch_signals();
     platform_exit(quorbin_main(argc, argv));
 }
