@@ -1646,7 +1646,7 @@ constexpr const char* small_alpha[] = {
     "..:::.::",
 };
 
-// ß: line rows 0..9
+// ß: line rows 0..8
 constexpr const char* sharp_s[] = {
     ".####..",
     "##::##.",
@@ -1656,8 +1656,7 @@ constexpr const char* sharp_s[] = {
     "##:.##:",
     "##:.##:",
     "##:##::",
-    "##:.::.",
-    ".::....",
+    ".::.::.",
 };
 
 // Γ: line rows 0..8
@@ -2044,6 +2043,7 @@ constexpr const char* black_square[] = {
     "..:::::",
 };
 
+// Code, art, advance, raise.
 constexpr Entry entries[] = {
     {0x22, glyph(quotation_mark, 6, 0)},  // "
     {0x28, glyph(left_parenthesis, 5, 0)},  // (
@@ -2164,6 +2164,7 @@ constexpr Entry entries[] = {
     {0xFF, {0, 0, 9, 0, nullptr}},  // no-break space: moves the pen like a blank
 };
 
+// A code listed twice stops the build.
 constexpr std::array<const SupplementaryGlyph*, 256> build_index() {
     std::array<const SupplementaryGlyph*, 256> index{};
     for (const Entry& e : entries) {

@@ -1,6 +1,7 @@
 #include "engine/text.h"
 
 #include "engine/screen.h"
+#include "engine/supplementary_glyphs.h"
 
 uint8_t font_image[font_image_size];
 uint32_t font_row_offsets[font_height];
@@ -28,7 +29,18 @@ void draw_glyph(uint8_t code, uint8_t colour) {
     }
     const Glyph* g = find_glyph(code);
     if (!g) {
-        // No glyph: the pen moves as for a blank.
+        // The font picture has no cell for it: the built-in glyph in the font's
+        // style, drawn the same way (the original drew whatever glyph came last).
+        if (const SupplementaryGlyph* s = find_supplementary_glyph(code)) {
+            const int32_t top = pen_y - s->raise;
+            for (int i = 0; i < s->height; ++i)
+                for (int j = 0; j < s->width; ++j)
+                    if (const uint8_t p = s->pixel(j, i))
+                        put_pixel(pen_x + j, top + i, p == SupplementaryGlyph::shadow ? shadow_value : colour);
+            pen_x += s->advance;
+            return;
+        }
+        // Nothing to draw: the pen moves as for a blank.
         pen_x += blank_advance;
         return;
     }

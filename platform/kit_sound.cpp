@@ -87,6 +87,9 @@ int load_file(const char* file_name, SoundModule** module) {
         if (int error = read_file(file_name, bytes)) return error;
         auto loaded_module = std::make_unique<SoundModule>(bytes);
         loaded_module->mod.set_repeat_count(-1);  // the tune loops for ever
+        // Cubic interpolation: as clean as the mixers of the time, at half the cost of the
+        // default eight-tap filter; the music plays all the time the reader waits.
+        loaded_module->mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 4);
         loaded.push_back(std::move(loaded_module));
         *module = loaded.back().get();
         return sound_ok;

@@ -6,6 +6,7 @@
 int main(int argc, char** argv) {
     SdlBackend backend;
     set_backend(&backend);
+    platform_catch_signals();
     int code = quorbin_main(argc, argv);
     platform_exit(code);
 }

@@ -158,6 +158,34 @@ TEST_F(Text, PixelsPastTheRightEdgeAreCutNotWrapped) {
     SUCCEED();
 }
 
+TEST_F(Text, CodesWithoutACellDrawTheirBuiltInGlyph) {
+    struct Case {
+        const char* what;
+        uint8_t code;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"parenthesis", '(', true}, {"brace", '}', true}, {"backslash", '\\', true}, {"quote", '"', true},
+        {"micro sign", 0xE6, true}, {"degree sign", 0xF8, true}, {"box drawing", 0xC4, true},
+        {"tab", '\t', false},      {"code 7", 7, false},
+    };
+    for (const Case& c : cases) {
+        std::memset(back_buffer, 7, screen_pixels);
+        const uint8_t line[] = {c.code, 'x', '$'};
+        draw_text(line, 100, 200, 255);
+        int ink = 0, shadow = 0;
+        for (int y = 190; y < 215; ++y)
+            for (int x = 100; x < 108; ++x) {
+                ink += back_buffer[y * 640 + x] == 255;
+                shadow += back_buffer[y * 640 + x] == 56;
+            }
+        EXPECT_EQ(ink > 0, c.draws) << c.what;
+        EXPECT_EQ(shadow > 0, c.draws) << c.what;
+        // The pen moved on, so the x after it is drawn right of the code.
+        EXPECT_GT(pen_x, 100 + 8) << c.what;
+    }
+}
+
 TEST(Mazovia, PolishLettersAndPlainText) {
     constexpr auto line = mazovia_line(u8"ąćęłńóśźż ĄĆĘŁŃÓŚŹŻ a$");
     const uint8_t expected[] = {0x86, 0x8D, 0x91, 0x92, 0xA4, 0xA2, 0x9E, 0xA6, 0xA7, ' ',  0x8F, 0x95,

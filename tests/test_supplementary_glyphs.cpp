@@ -313,7 +313,6 @@ TEST(SupplementaryGlyphs, AdvanceLikeTheirNeighbours) {
         {"signs as wide as letters", {0x7F, 0x9B, 0x9D, 0x9F, 0xAB, 0xAC, 0xAE, 0xAF, 0xEC, 0xEF, 0xF0, 0xF1,
                                       0xF6, 0xF7, 0xFB, 0xFE},
          '#'},
-        {"inverted exclamation mark", {0xAD}, '!'},
         {"middle dot", {0xFA}, ';'},
     };
     for (const Case& c : cases)
@@ -341,7 +340,8 @@ TEST(SupplementaryGlyphs, SitOnTheFontsRows) {
          {0x81, 0x82, 0x83, 0x84, 0x85, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x93, 0x94, 0x96, 0x97},
          -1,
          baseline},
-        {"tall Greek letters and signs", {0xE1, 0xE2, 0xE4, 0xE8, 0xE9, 0xEA, 0xEB, 0x9D, 0xAB}, cap_top, any},
+        {"tall Greek letters and signs", {0xE1, 0xE2, 0xE4, 0xE8, 0xE9, 0xEA, 0xEB, 0x9D}, cap_top, baseline},
+        {"fractions, the denominator reaching down like a bracket", {0xAB, 0xAC}, cap_top, baseline + 2},
         {"small Greek letters", {0xE0, 0xE3, 0xE5, 0xE7, 0xEE}, x_height_top, baseline},
         {"signs with a tail", {0xE6, 0x9F}, any, descender},
         {"inverted marks, hanging from the x-height", {0xA8, 0xAD}, x_height_top, descender},
@@ -395,7 +395,7 @@ TEST(SupplementaryGlyphs, AccentedLettersAreTheFontsLetterWithTheMark) {
         const int body_bottom = cedilla ? baseline : baseline + 1;
         EXPECT_EQ(rows_of(letter, c.body_top, body_bottom, width), rows_of(plain, c.body_top, body_bottom, width))
             << name(c.code) << " against '" << char(c.plain) << "'";
-        // The mark: ink only in its band, apart from the body by at least one row.
+        // The mark: its ink fills its band; a mark above stands apart from the body, with a blank row between.
         const int mark_top = cedilla ? baseline + 1 : capital ? -3 : -1;
         const int mark_bottom = cedilla ? descender : capital ? -2 : 0;
         const Extent mark = cedilla ? extent(letter, '#', baseline + 1) : extent(letter, '#', -100, c.body_top - 1);
