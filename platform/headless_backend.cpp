@@ -225,32 +225,20 @@ void HeadlessBackend::step_script() {
 bool HeadlessBackend::shot(const std::string& name) {
     const std::string path = out_dir_ + "/" + name + ".png";
     const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
-    if (ok) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, screen_width, screen_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        const uint32_t* frame = platform_shown_frame();
-        std::vector<uint8_t> row(screen_width * 3);
-        for (int y = 0; y < screen_height; ++y) {
-            for (int x = 0; x < screen_width; ++x) {
-                const uint32_t p = frame[y * screen_width + x];
-                row[3 * x] = uint8_t(p >> 16);
-                row[3 * x + 1] = uint8_t(p >> 8);
-                row[3 * x + 2] = uint8_t(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
+    const uint32_t* frame = platform_shown_frame();
+    std::vector<uint8_t> rgb(size_t(screen_width) * screen_height * 3);
+    for (size_t i = 0; i < size_t(screen_width) * screen_height; ++i) {
+        rgb[3 * i] = uint8_t(frame[i] >> 16);
+        rgb[3 * i + 1] = uint8_t(frame[i] >> 8);
+        rgb[3 * i + 2] = uint8_t(frame[i]);
     }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    ok = (std::fclose(f) == 0) && ok;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = screen_width;
+    image.height = screen_height;
+    image.format = PNG_FORMAT_RGB;
+    bool ok = png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
     std::error_code ec;
     if (ok) std::filesystem::rename(tmp, path, ec);
     if (!ok || ec) std::filesystem::remove(tmp, ec);

@@ -109,7 +109,9 @@ TEST(PackCommand, FailuresSayWhyInOneLineAndLeaveNothingBehind) {
         if (!r.err.empty() && r.err.rfind("usage:", 0) != 0) {
             EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.args << ": " << r.err;
         }
-        if (*c.left_out) EXPECT_FALSE(std::filesystem::exists(dir.file(c.left_out))) << c.args;
+        if (*c.left_out) {
+            EXPECT_FALSE(std::filesystem::exists(dir.file(c.left_out))) << c.args;
+        }
     }
     EXPECT_NE(pack(dir, "extract good.dat nothere.bin out.bin").err.find("nothere.bin"), std::string::npos);
 }
