@@ -3,6 +3,13 @@
 // in the Mazovia code page. A character without a Mazovia code, a malformed
 // line or a missing article stops the build with a message naming the place.
 //
+// quorbin-content pages OUT.cpp OUT.h DIR: compiles every DIR/NAME.txt into a
+// ContentPage called content_NAME (declared in OUT.h): screens of lines, each
+// line with its own place and colour:
+//   # comment
+//   screen
+//   <x> <y> <colour>|<TextLine>$
+//
 // An article file:
 //   # comment (before the first screen)
 //   title: <title line>$
@@ -11,6 +18,8 @@
 //   screen [y=160]                       (a screen; its first body line's y, 140 unless given)
 //   <prefix><body line>$                 (prefix "  ": colour 255, "1 ": colour 1)
 // The last '$' of a line ends the stored TextLine; a '$' before it is part of the text.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -198,11 +207,111 @@ void emit(std::ostream& out, const std::string& array, const std::string& prefix
     out << "};\n\nnamespace {\n\n";
 }
 
+
+// --- pages ------------------------------------------------------------------
+
+struct PageLine {
+    std::string bytes;
+    int x, y, colour;
+};
+
+std::vector<std::vector<PageLine>> parse_page(const std::filesystem::path& path) {
+    std::vector<std::vector<PageLine>> screens;
+    int line_no = 0;
+    for (const std::string& l : read_lines(path)) {
+        ++line_no;
+        const std::string where = path.filename().string() + ":" + std::to_string(line_no);
+        if (l.empty() || l[0] == '#') {
+            if (!l.empty() && !screens.empty()) fail(where, "a comment after the first screen");
+            continue;
+        }
+        if (l == "screen") {
+            screens.emplace_back();
+            continue;
+        }
+        if (screens.empty()) fail(where, "a line before the first screen");
+        const size_t bar = l.find('|');
+        int x = 0, y = 0, colour = 0;
+        char tail = 0;
+        if (bar == std::string::npos || std::sscanf(l.substr(0, bar).c_str(), "%d %d %d%c", &x, &y, &colour, &tail) != 3)
+            fail(where, "a line is \"<x> <y> <colour>|<text>$\"");
+        if (x < 0 || x > 639 || y < 0 || y > 479 || colour < 0 || colour > 255) fail(where, "a place or colour off the screen");
+        screens.back().push_back({text_line(l.substr(bar + 1), where), x, y, colour});
+    }
+    for (size_t i = 0; i < screens.size(); ++i)
+        if (screens[i].empty()) fail(path.filename().string(), "screen " + std::to_string(i + 1) + " has no line");
+    if (screens.empty()) fail(path.filename().string(), "no screen");
+    return screens;
+}
+
+bool valid_identifier(const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+void write_atomically(const std::filesystem::path& path, const std::string& text) {
+    const std::filesystem::path tmp = path.string() + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f << text;
+        if (!f) fail(tmp.string(), "cannot write");
+    }
+    std::filesystem::rename(tmp, path);
+}
+
+int compile_pages(const std::filesystem::path& out_cpp, const std::filesystem::path& out_h,
+                  const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".txt") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::ostringstream cpp, h;
+    h << "// Made by quorbin-content from content/; not to be edited.\n#pragma once\n\n"
+         "#include \"engine/content_page.h\"\n\n";
+    cpp << "// Made by quorbin-content from content/; not to be edited.\n#include \"" << out_h.filename().string()
+        << "\"\n\nnamespace {\n\n";
+    std::ostringstream pages;
+    for (const auto& f : files) {
+        const std::string name = f.stem().string();
+        if (!valid_identifier(name)) fail(f.filename().string(), "a page's file name must be a C++ name");
+        const auto screens = parse_page(f);
+        for (size_t s = 0; s < screens.size(); ++s) {
+            cpp << "const ContentLine " << name << "_screen_" << s + 1 << "[] = {\n";
+            for (const PageLine& l : screens[s])
+                cpp << "    {" << literal(l.bytes) << ", " << l.x << ", " << l.y << ", " << l.colour << "},\n";
+            cpp << "};\n";
+        }
+        cpp << "const ContentScreen " << name << "_screens[] = {\n";
+        for (size_t s = 0; s < screens.size(); ++s)
+            cpp << "    {" << name << "_screen_" << s + 1 << ", " << screens[s].size() << "},\n";
+        cpp << "};\n\n";
+        pages << "const ContentPage content_" << name << " = {" << name << "_screens, " << screens.size() << "};\n";
+        h << "extern const ContentPage content_" << name << ";\n";
+    }
+    cpp << "}  // namespace\n\n" << pages.str();
+    write_atomically(out_h, h.str());
+    write_atomically(out_cpp, cpp.str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "pages") {
+        try {
+            return compile_pages(argv[2], argv[3], argv[4]);
+        } catch (const Failure& f) {
+            std::fprintf(stderr, "quorbin-content: %s\n", f.message.c_str());
+            return 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "quorbin-content: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: quorbin-content OUT.cpp DIR\n");
+        std::fprintf(stderr, "usage: quorbin-content OUT.cpp DIR\n       quorbin-content pages OUT.cpp OUT.h DIR\n");
         return 2;
     }
     const std::filesystem::path out_path = argv[1], dir = argv[2];

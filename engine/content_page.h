@@ -1,0 +1,25 @@
+// A page of the text as the build compiles it from content/: screens
+// of lines, each line a TextLine (Mazovia bytes ended by '$') with its own
+// place and colour. The sections draw them as their routines say.
+#pragma once
+
+#include <cstdint>
+
+struct ContentLine {
+    const char* text;
+    int16_t x;
+    int16_t y;
+    uint8_t colour;
+
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(text); }
+};
+
+struct ContentScreen {
+    const ContentLine* lines;
+    uint16_t count;
+};
+
+struct ContentPage {
+    const ContentScreen* screens;
+    uint16_t screen_count;
+};
