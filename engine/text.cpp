@@ -1,5 +1,7 @@
 #include "engine/text.h"
 
+#include <cstdint>
+
 #include "engine/screen.h"
 #include "engine/supplementary_glyphs.h"
 
@@ -15,16 +17,23 @@ constexpr int32_t blank_advance = 9;
 
 // One pixel into the back buffer; pixels outside the screen are dropped (a
 // line that runs past x 639 is cut there, not wrapped onto the next row).
-inline void put_pixel(int32_t x, int32_t y, uint8_t value) {
+inline void put_pixel(int64_t x, int64_t y, uint8_t value) {
     if (x < 0 || x >= 640 || y < 0 || y >= 480) return;
     back_buffer[y * 640 + x] = value;
+}
+
+// Moves the pen right; far off the screen it stays at the largest position
+// rather than overflowing.
+inline void advance_pen(int advance) {
+    const int64_t x = int64_t(pen_x) + advance;
+    pen_x = x > INT32_MAX ? INT32_MAX : int32_t(x);
 }
 
 }  // namespace
 
 void draw_glyph(uint8_t code, uint8_t colour) {
     if (code == ' ' || code == '\t') {
-        pen_x += blank_advance;
+        advance_pen(blank_advance);
         return;
     }
     const Glyph* g = find_glyph(code);
@@ -32,28 +41,28 @@ void draw_glyph(uint8_t code, uint8_t colour) {
         // The font picture has no cell for it: the built-in glyph in the font's
         // style, drawn the same way (the original drew whatever glyph came last).
         if (const SupplementaryGlyph* s = find_supplementary_glyph(code)) {
-            const int32_t top = pen_y - s->raise;
+            const int64_t top = int64_t(pen_y) - s->raise;
             for (int i = 0; i < s->height; ++i)
                 for (int j = 0; j < s->width; ++j)
                     if (const uint8_t p = s->pixel(j, i))
-                        put_pixel(pen_x + j, top + i, p == SupplementaryGlyph::shadow ? shadow_value : colour);
-            pen_x += s->advance;
+                        put_pixel(int64_t(pen_x) + j, top + i, p == SupplementaryGlyph::shadow ? shadow_value : colour);
+            advance_pen(s->advance);
             return;
         }
         // Nothing to draw: the pen moves as for a blank.
-        pen_x += blank_advance;
+        advance_pen(blank_advance);
         return;
     }
-    const int32_t top = pen_y - g->raise;
+    const int64_t top = int64_t(pen_y) - g->raise;
     for (int i = 0; i < g->height; ++i) {
         const uint8_t* row = font_image + font_row_offsets[g->src_y + i] + g->src_x;
         for (int j = 0; j < g->width; ++j) {
             const uint8_t p = row[j];
             if (p == 0) continue;
-            put_pixel(pen_x + j, top + i, p == shadow_value ? shadow_value : colour);
+            put_pixel(int64_t(pen_x) + j, top + i, p == shadow_value ? shadow_value : colour);
         }
     }
-    pen_x += g->advance;
+    advance_pen(g->advance);
 }
 
 void draw_text(const uint8_t* text, int32_t x, int32_t y, uint8_t colour) {

@@ -155,7 +155,11 @@ TEST_F(Text, PixelsPastTheRightEdgeAreCutNotWrapped) {
         for (int x = 0; x < 40; ++x) ASSERT_EQ(back_buffer[(y + 1) * 640 + x], 7) << x << "," << y;
     draw_text(line, 2000, 470, 255);  // far outside: nothing is written anywhere
     draw_text(line, -100, -50, 255);
-    SUCCEED();
+    // At the ends of the pen's range the pen stops rather than overflowing.
+    draw_text(line, INT32_MAX - 10, INT32_MIN, 255);
+    EXPECT_EQ(pen_x, INT32_MAX);
+    for (int i = 0; i < screen_pixels; ++i)
+        if (i / 640 < 195 || i / 640 > 215) ASSERT_EQ(back_buffer[i], 7) << "pixel " << i;
 }
 
 TEST_F(Text, CodesWithoutACellDrawTheirBuiltInGlyph) {

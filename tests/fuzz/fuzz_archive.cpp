@@ -1,0 +1,48 @@
+// Fuzz target: any bytes as the issue archive. Every load either yields the
+// entry or fails with a reason; nothing is read or written out of bounds.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/archive.h"
+
+namespace {
+
+const std::string& archive_path() {
+    static const std::string path = [] {
+        char templ[] = "/tmp/quorbin-fuzz-archive-XXXXXX";
+        const int fd = mkstemp(templ);
+        if (fd < 0) std::abort();
+        close(fd);
+        return std::string(templ);
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = archive_path();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    archive_name = path.c_str();
+    for (const char* name : {"mod01.xm", "mod02.xm", "title.dat", "panel.dat", "fontdata.dat"}) {
+        if (archive_load(name)) {
+            // The whole entry is there to be read.
+            volatile uint8_t sum = 0;
+            for (uint32_t i = 0; i < loaded_entry_size; ++i) sum = sum + loaded_entry[i];
+        } else if (archive_error_message().empty()) {
+            std::abort();
+        }
+    }
+    std::vector<ArchiveEntry> entries;
+    archive_read_directory(entries);
+    archive_free_entry();
+    return 0;
+}
