@@ -321,6 +321,10 @@ TEST_F(SoundKit, PlayerCallbackIsKeptAndNeverCalled) {
 TEST_F(SoundKit, SwitchingTunesKeepsTheMemoryInUseSteady) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer holds freed memory back";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer holds freed memory back";
+#endif
 #endif
     SoundModule* m = nullptr;
     auto switch_to = [&](int which) {
