@@ -120,7 +120,7 @@ void main_menu() {
             if (key_down(f3_key)) switch_tune(1);
             if (key_down(enter_key)) {
                 const int item = menu_cursor;
-                if (Routine routine = main_routine(item)) {
+                if (Routine routine = main_routine(item)) {  // a cursor on no item opens nothing
                     routine();
                     redraw_flag = 1;
                     menu_cursor = item;

@@ -27,12 +27,11 @@ void help_page();
 // Draws the main menu's heading and seven items in their normal colours.
 void draw_main_menu_items();
 
-// The sections the main menu opens. Until a section is built its routine is
-// missing and its item opens nothing.
-void editorial_menu() __attribute__((weak));
-void charts_menu() __attribute__((weak));
-void news_page() __attribute__((weak));
-void messages_menu() __attribute__((weak));
-void articles_menu() __attribute__((weak));
-void groups_menu() __attribute__((weak));
-void results_menu() __attribute__((weak));
+// The sections the main menu opens (sections/ and articles/).
+void editorial_menu();
+void charts_menu();
+void news_page();
+void messages_menu();
+void articles_menu();
+void groups_menu();
+void results_menu();
