@@ -45,7 +45,9 @@ fuzz_seeds() {
     size=$(stat -c %s "$archive")
     while read -r name method stored unpacked distance; do
         [[ $method == 1 || $method == 2 ]] || continue
-        if ((unpacked > 0x3FFFF)); then unpacked=$((0x3FFFF)); fi
+        # The first 64 KB of output keep a run quick; the rest of a stream adds little.
+        if ((unpacked > 0xFFFF)); then unpacked=$((0xFFFF)); fi
+        if ((stored > 0x10000)); then stored=$((0x10000)); fi
         # One byte for the method, three for the buffer's size, then the stream.
         local header
         header=$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((method - 1)) $((unpacked >> 16)) \
