@@ -262,6 +262,16 @@ void HeadlessBackend::finish(int exit_code) {
     std::snprintf(line, sizeof line, "audio frames %llu peak %d", static_cast<unsigned long long>(audio_frames_),
                   audio_peak_);
     log(line);
+    // The most memory the run held at once, for tests of long runs.
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char row[256];
+        while (std::fgets(row, sizeof row, status))
+            if (std::strncmp(row, "VmHWM:", 6) == 0) {
+                std::snprintf(line, sizeof line, "memory peak %ld kB", std::strtol(row + 6, nullptr, 10));
+                log(line);
+            }
+        std::fclose(status);
+    }
     if (wav_) {
         const uint32_t data = uint32_t(audio_frames_ * 4);
         std::fseek(wav_, 0, SEEK_SET);
