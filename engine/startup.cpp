@@ -57,25 +57,17 @@ void load_entry(const char* name, uint32_t needed) {
     }
 }
 
-// Every entry is looked up before anything is written, so that an archive
-// without one of them ends the program before a tune file exists.
+// Every entry is read once before anything is written, so that an archive
+// with a missing, short or damaged entry ends the program before a tune file
+// exists. (The original read each entry only where it used it, and checked nothing.)
 void check_entries() {
     const struct {
         const char* name;
         uint32_t needed;
     } entries[] = {{"mod01.xm", 0}, {"mod02.xm", 0}, {"title.dat", screen_pixels}, {"panel.dat", screen_pixels},
                    {"fontdata.dat", font_image_size}};
-    archive_set_name(archive_name);
-    for (const auto& e : entries) {
-        const uint32_t size = archive_find_entry(e.name);
-        if (archive_error != ArchiveError::none) archive_fault();
-        if (size < e.needed) {
-            char message[200];
-            std::snprintf(message, sizeof message, "%s: entry \"%s\" holds %u bytes, %u needed", archive_name,
-                          e.name, unsigned(size), unsigned(e.needed));
-            fail(exit_archive_fault, message);
-        }
-    }
+    for (const auto& e : entries) load_entry(e.name, e.needed);
+    archive_free_entry();
 }
 
 void check_sound(int result) {
