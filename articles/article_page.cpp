@@ -15,17 +15,6 @@ void draw_screen(const Article& a, const ArticleScreen& s) {
     for (int i = 0; i < s.count; ++i) draw_text(bytes(s.lines[i].text), 10, s.lines[i].y, s.lines[i].colour);
 }
 
-void test_up_and_down(const Article& a) {
-    if (key_down(up_key) && page_no != 1) {
-        --page_no;
-        redraw_flag = 1;
-    }
-    if (key_down(down_key) && page_no != a.screen_count) {
-        ++page_no;
-        redraw_flag = 1;
-    }
-}
-
 }  // namespace
 
 void article_page(const Article& a) {
@@ -43,9 +32,9 @@ void article_page(const Article& a) {
         do {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (a.keys == ArticleKeys::arrows_before_help) test_up_and_down(a);
+            if (a.keys == ArticleKeys::arrows_before_help) page_up_down(a.screen_count);
             if (key_down(f1_key)) enter_help();
-            if (a.keys == ArticleKeys::standard) test_up_and_down(a);
+            if (a.keys == ArticleKeys::standard) page_up_down(a.screen_count);
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);
             release_one_shot_keys();

@@ -224,8 +224,9 @@ bool archive_load(const char* name) {
 std::string archive_error_message() {
     std::string m = archive_name_copy ? archive_name_copy : archive_name;
     m += ": ";
-    if (!error_entry.empty() && archive_error != ArchiveError::cannot_open && archive_error != ArchiveError::too_short &&
-        archive_error != ArchiveError::bad_count)
+    const bool about_the_file = archive_error == ArchiveError::cannot_open ||
+                                archive_error == ArchiveError::too_short || archive_error == ArchiveError::bad_count;
+    if (!error_entry.empty() && !about_the_file)
         m += "entry \"" + error_entry + "\": ";
     m += error_text(archive_error);
     if (!error_detail.empty()) m += " (" + error_detail + ")";

@@ -23,3 +23,10 @@ struct ContentPage {
     const ContentScreen* screens;
     uint16_t screen_count;
 };
+
+enum class DrawWith { draw_text, line_buffer };
+
+// Draws screen `screen` (1..screen_count) of a page, every line at its own
+// place and colour, with draw_text or through line_buffer; a screen the page
+// does not have draws nothing.
+void draw_content_screen(const ContentPage& page, int32_t screen, DrawWith how);

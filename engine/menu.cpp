@@ -87,34 +87,45 @@ void enter_help_keep_page() {
     menu_cursor = saved_selected_row;
 }
 
-void draw_main_menu_items() {
-    copy_to_line_buffer(main_heading.data());
-    draw_line_buffer(10, 120, colour_heading);
-    for (int item = 1; item <= 7; ++item) {
-        copy_to_line_buffer(main_items[item - 1]);
-        draw_line_buffer(10, 140 + 20 * (item - 1), colour_text);
+void page_up_down(int32_t last_screen) {
+    if (key_down(up_key) && page_no != 1) {
+        --page_no;
+        redraw_flag = 1;
     }
+    if (key_down(down_key) && page_no != last_screen) {
+        ++page_no;
+        redraw_flag = 1;
+    }
+}
+
+void menu_up_down(int32_t count) {
+    if (key_down(up_key) && menu_cursor >= 2 && menu_cursor <= count) {
+        redraw_flag = 1;
+        --menu_cursor;
+    }
+    if (key_down(down_key) && menu_cursor >= 1 && menu_cursor <= count - 1) {
+        redraw_flag = 1;
+        ++menu_cursor;
+    }
+}
+
+void draw_main_menu_items() {
+    draw_through_line_buffer(main_heading.data(), 10, 120, colour_heading);
+    for (int item = 1; item <= 7; ++item)
+        draw_through_line_buffer(main_items[item - 1], 10, 140 + 20 * (item - 1), colour_text);
 }
 
 void main_menu() {
     menu_cursor = 1;
     while (menu_cursor != cursor_leave) {
         draw_main_menu_items();
-        copy_to_line_buffer(main_items[menu_cursor - 1]);
-        draw_line_buffer(10, 140 + 20 * (menu_cursor - 1), colour_selected);
+        draw_through_line_buffer(main_items[menu_cursor - 1], 10, 140 + 20 * (menu_cursor - 1), colour_selected);
         present_back_buffer();
         redraw_flag = 0;
         do {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(up_key) && menu_cursor >= 2 && menu_cursor <= 7) {
-                redraw_flag = 1;
-                --menu_cursor;
-            }
-            if (key_down(down_key) && menu_cursor >= 1 && menu_cursor <= 6) {
-                redraw_flag = 1;
-                ++menu_cursor;
-            }
+            menu_up_down(7);
             if (key_down(f1_key)) enter_help();
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);

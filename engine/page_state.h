@@ -21,6 +21,13 @@ void enter_help();
 // The same, also keeping page_no (the Polish Groups menu and pages).
 void enter_help_keep_page();
 
+// Up and Down in a page of screens 1..last: page_no steps without wrapping,
+// and a step sets redraw_flag.
+void page_up_down(int32_t last_screen);
+// Up and Down in a menu of items 1..count: menu_cursor moves only while it
+// is on an item, so a poll with Esc down always leaves.
+void menu_up_down(int32_t count);
+
 void main_menu();
 void help_page();
 

@@ -85,3 +85,8 @@ void copy_to_line_buffer(const uint8_t* text) {
     }
     line_buffer[i] = '$';
 }
+
+void draw_through_line_buffer(const uint8_t* text, int32_t x, int32_t y, uint8_t colour) {
+    copy_to_line_buffer(text);
+    draw_line_buffer(x, y, colour);
+}

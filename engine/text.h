@@ -18,3 +18,5 @@ void draw_text(const uint8_t* text, int32_t x, int32_t y, uint8_t colour);
 void draw_line_buffer(int32_t x, int32_t y, uint8_t colour);
 // Copies a TextLine, '$' included (at most 200 bytes), into line_buffer.
 void copy_to_line_buffer(const uint8_t* text);
+// Copies a TextLine into line_buffer and draws it from there.
+void draw_through_line_buffer(const uint8_t* text, int32_t x, int32_t y, uint8_t colour);

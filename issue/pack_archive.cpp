@@ -18,7 +18,9 @@ bool valid_name(const std::string& name) {
     return !name.empty() && name.size() < archive_name_field_size && name.find('\0') == std::string::npos;
 }
 
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+}  // namespace
+
+bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
     const std::string tmp = path + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
@@ -36,8 +38,6 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
     }
     return true;
 }
-
-}  // namespace
 
 bool write_archive(const std::string& path, const std::vector<PackInput>& inputs, std::string& error) {
     struct Packed {
@@ -102,5 +102,5 @@ bool write_archive(const std::string& path, const std::vector<PackInput>& inputs
     const char tag[10] = {'Q', 'U', 'O', 'R', 'B', 'I', 'N', ' ', '#', '4'};
     file.insert(file.end(), tag, tag + sizeof tag);
     put32(file, static_cast<uint32_t>(packed.size()));
-    return write_file(path, file, error);
+    return write_file_atomically(path, file, error);
 }

@@ -29,6 +29,10 @@ struct PackInput {
     std::vector<uint8_t> data;  // the entry's bytes
 };
 
+// Writes `bytes` to `path` under a temporary name and renames it, so a
+// failure leaves neither file behind. False with a one-line reason in `error`.
+bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
 // Writes an archive holding `inputs`, the first as directory entry 0. The file
 // is written under a temporary name and renamed, so a failure leaves nothing
 // behind. False with a one-line reason in `error` on failure.

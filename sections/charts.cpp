@@ -13,11 +13,6 @@
 
 namespace {
 
-void draw_line(const uint8_t* text, int32_t x, int32_t y, uint8_t colour) {
-    copy_to_line_buffer(text);
-    draw_line_buffer(x, y, colour);
-}
-
 // --- the three menus ---------------------------------------------------------
 
 // A menu of the section: heading, items 1..count, and the routine of each item.
@@ -36,10 +31,11 @@ void charts_menu_loop(const ChartsMenu& menu) {
     copy_background();
     menu_cursor = 1;
     while (menu_cursor != cursor_leave) {
-        draw_line(menu.heading, 10, 120, colour_heading);
-        for (int k = 1; k <= menu.count; ++k) draw_line(menu.items[k - 1], 10, 140 + 20 * (k - 1), colour_text);
+        draw_through_line_buffer(menu.heading, 10, 120, colour_heading);
         for (int k = 1; k <= menu.count; ++k)
-            if (menu_cursor == k) draw_line(menu.items[k - 1], 10, 140 + 20 * (k - 1), colour_selected);
+            draw_through_line_buffer(menu.items[k - 1], 10, 140 + 20 * (k - 1), colour_text);
+        for (int k = 1; k <= menu.count; ++k)
+            if (menu_cursor == k) draw_through_line_buffer(menu.items[k - 1], 10, 140 + 20 * (k - 1), colour_selected);
         present_back_buffer();
         redraw_flag = 0;
         release_one_shot_keys();
@@ -47,14 +43,7 @@ void charts_menu_loop(const ChartsMenu& menu) {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
             if (key_down(f1_key)) enter_help();
-            if (key_down(up_key) && menu_cursor >= 2 && menu_cursor <= menu.count) {
-                redraw_flag = 1;
-                --menu_cursor;
-            }
-            if (key_down(down_key) && menu_cursor >= 1 && menu_cursor <= menu.count - 1) {
-                redraw_flag = 1;
-                ++menu_cursor;
-            }
+            menu_up_down(menu.count);
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);
             if (key_down(enter_key)) {
@@ -90,15 +79,13 @@ struct ChartTable {
 constexpr char hyphens[] = "------------------------------------------";  // the longest separator, 42
 
 void draw_chart(const ChartTable& chart) {
-    draw_line(chart.title, 10, 120, colour_heading);
+    draw_through_line_buffer(chart.title, 10, 120, colour_heading);
     uint8_t separator[sizeof hyphens];
     std::memcpy(separator, hyphens, size_t(chart.separator_length));
     separator[chart.separator_length] = '$';
-    draw_line(separator, 10, 140, colour_text);
+    draw_through_line_buffer(separator, 10, 140, colour_text);
     // Each row: its entry, then its vote figure.
-    const ContentScreen& screen = chart.rows.screens[0];
-    for (int i = 0; i < screen.count; ++i) draw_line(screen.lines[i].bytes(), screen.lines[i].x, screen.lines[i].y,
-                                                     screen.lines[i].colour);
+    draw_content_screen(chart.rows, 1, DrawWith::line_buffer);
 }
 
 // One screen; only Esc, F1, F2 and F3 act.
@@ -180,26 +167,15 @@ void voters_list_page() {
     menu_cursor = 1;
     while (menu_cursor != cursor_leave) {
         copy_background();
-        if (page_no == 1) draw_line(voters_heading.data(), 10, 120, colour_heading);
-        if (page_no >= 1 && page_no <= content_voters_list_page.screen_count) {
-            const ContentScreen& screen = content_voters_list_page.screens[page_no - 1];
-            for (int i = 0; i < screen.count; ++i)
-                draw_line(screen.lines[i].bytes(), screen.lines[i].x, screen.lines[i].y, screen.lines[i].colour);
-        }
+        if (page_no == 1) draw_through_line_buffer(voters_heading.data(), 10, 120, colour_heading);
+        draw_content_screen(content_voters_list_page, page_no, DrawWith::line_buffer);
         present_back_buffer();
         redraw_flag = 0;
         do {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
             if (key_down(f1_key)) enter_help();
-            if (key_down(up_key) && page_no != 1) {
-                --page_no;
-                redraw_flag = 1;
-            }
-            if (key_down(down_key) && page_no != voters_screens) {
-                ++page_no;
-                redraw_flag = 1;
-            }
+            page_up_down(voters_screens);
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);
             release_one_shot_keys();

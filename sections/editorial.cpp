@@ -31,24 +31,20 @@ const uint8_t* second_column(int item) {
     return item == 1 ? lines[0].bytes() : lines[1].bytes();
 }
 
-void draw_line(const uint8_t* text, int32_t x, int32_t y, uint8_t colour) {
-    copy_to_line_buffer(text);
-    draw_line_buffer(x, y, colour);
-}
-
 // The menu over whatever the back buffer holds: every row in its normal
 // colour, which covers the last highlight exactly, then the cursor's row.
 void draw_editorial_menu() {
-    draw_line(menu_heading.data(), 10, 120, colour_heading);
-    for (int item = 1; item <= menu_item_count; ++item) draw_line(menu_items[item - 1], 10, item_y(item), colour_text);
-    draw_line(second_column(1), second_column_x, item_y(1), colour_text);
-    draw_line(second_column(2), second_column_x, item_y(2), colour_text);
+    draw_through_line_buffer(menu_heading.data(), 10, 120, colour_heading);
+    for (int item = 1; item <= menu_item_count; ++item)
+        draw_through_line_buffer(menu_items[item - 1], 10, item_y(item), colour_text);
+    draw_through_line_buffer(second_column(1), second_column_x, item_y(1), colour_text);
+    draw_through_line_buffer(second_column(2), second_column_x, item_y(2), colour_text);
     // Rows 3 and 4 show the team's signature that row 2 left in line_buffer.
     draw_line_buffer(second_column_x, item_y(3), colour_text);
     draw_line_buffer(second_column_x, item_y(4), colour_text);
     if (menu_cursor >= 1 && menu_cursor <= menu_item_count) {
-        draw_line(menu_items[menu_cursor - 1], 10, item_y(menu_cursor), colour_selected);
-        draw_line(second_column(menu_cursor), second_column_x, item_y(menu_cursor), colour_selected);
+        draw_through_line_buffer(menu_items[menu_cursor - 1], 10, item_y(menu_cursor), colour_selected);
+        draw_through_line_buffer(second_column(menu_cursor), second_column_x, item_y(menu_cursor), colour_selected);
     }
 }
 
@@ -68,7 +64,7 @@ void draw_page_screen(const ContentScreen& screen, LastTwoLines last_two) {
         if (last_two == LastTwoLines::draw_text && i >= screen.count - 2)
             draw_text(l.bytes(), l.x, l.y, l.colour);
         else
-            draw_line(l.bytes(), l.x, l.y, l.colour);
+            draw_through_line_buffer(l.bytes(), l.x, l.y, l.colour);
     }
 }
 
@@ -87,14 +83,7 @@ void editorial_section_page(const ContentPage& page, int32_t screens, PageKeys k
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
             if (keys == PageKeys::arrows) {
-                if (key_down(up_key) && page_no != 1) {
-                    --page_no;
-                    redraw_flag = 1;
-                }
-                if (key_down(down_key) && page_no != screens) {
-                    ++page_no;
-                    redraw_flag = 1;
-                }
+                page_up_down(screens);
             }
             if (key_down(f1_key)) enter_help();
             if (key_down(f2_key)) switch_tune(0);
@@ -145,14 +134,7 @@ void editorial_menu() {
         do {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(up_key) && menu_cursor >= 2 && menu_cursor <= menu_item_count) {
-                redraw_flag = 1;
-                --menu_cursor;
-            }
-            if (key_down(down_key) && menu_cursor >= 1 && menu_cursor <= menu_item_count - 1) {
-                redraw_flag = 1;
-                ++menu_cursor;
-            }
+            menu_up_down(menu_item_count);
             if (key_down(f1_key)) enter_help();
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);

@@ -122,14 +122,7 @@ void group_page(const GroupPage& page) {
             if (key_down(f1_key)) enter_help_keep_page();
             // A one-screen page tests only Esc, F1, F2 and F3.
             if (page.screens > 1) {
-                if (key_down(up_key) && page_no != 1) {
-                    --page_no;
-                    redraw_flag = 1;
-                }
-                if (key_down(down_key) && page_no != page.screens) {
-                    ++page_no;
-                    redraw_flag = 1;
-                }
+                page_up_down(page.screens);
             }
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);
@@ -256,14 +249,7 @@ void groups_menu() {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
             if (key_down(f1_key)) enter_help_keep_page();
-            if (key_down(up_key) && page_no != 1) {
-                --page_no;
-                redraw_flag = 1;
-            }
-            if (key_down(down_key) && page_no != 38) {
-                ++page_no;
-                redraw_flag = 1;
-            }
+            page_up_down(38);
             if (key_down(left_key) && page_no > 14) {
                 page_no -= 14;
                 redraw_flag = 1;

@@ -29,14 +29,7 @@ enum class VolumeRelease { on_entry, after_present };
 // through line_buffer, and presents it.
 void draw_volume_screen(const ContentPage& volume) {
     copy_background();
-    if (page_no >= 1 && page_no <= volume.screen_count) {
-        const ContentScreen& screen = volume.screens[page_no - 1];
-        for (int i = 0; i < screen.count; ++i) {
-            const ContentLine& line = screen.lines[i];
-            copy_to_line_buffer(line.bytes());
-            draw_line_buffer(line.x, line.y, line.colour);
-        }
-    }
+    draw_content_screen(volume, page_no, DrawWith::line_buffer);
     present_back_buffer();
 }
 
@@ -55,14 +48,7 @@ void messages_volume(const ContentPage& volume, int last_screen, VolumeRelease r
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
             if (key_down(f1_key)) enter_help();
-            if (key_down(up_key) && page_no != 1) {
-                --page_no;
-                redraw_flag = 1;
-            }
-            if (key_down(down_key) && page_no != last_screen) {
-                ++page_no;
-                redraw_flag = 1;
-            }
+            page_up_down(last_screen);
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);
             release_one_shot_keys();
@@ -76,15 +62,12 @@ void messages_volume(const ContentPage& volume, int last_screen, VolumeRelease r
 // The menu is drawn over its last screen: every item in colour 255 first,
 // which covers the previous highlight glyph for glyph, then the selected one.
 void draw_messages_menu() {
-    copy_to_line_buffer(messages_heading.data());
-    draw_line_buffer(10, 120, colour_heading);
+    draw_through_line_buffer(messages_heading.data(), 10, 120, colour_heading);
     for (int item = 1; item <= 3; ++item) {
-        copy_to_line_buffer(menu_items[item - 1]);
-        draw_line_buffer(10, 140 + 20 * (item - 1), colour_text);
+        draw_through_line_buffer(menu_items[item - 1], 10, 140 + 20 * (item - 1), colour_text);
     }
     if (menu_cursor >= 1 && menu_cursor <= 3) {
-        copy_to_line_buffer(menu_items[menu_cursor - 1]);
-        draw_line_buffer(10, 140 + 20 * (menu_cursor - 1), colour_selected);
+        draw_through_line_buffer(menu_items[menu_cursor - 1], 10, 140 + 20 * (menu_cursor - 1), colour_selected);
     }
     present_back_buffer();
 }
@@ -108,14 +91,7 @@ void messages_menu() {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
             if (key_down(f1_key)) enter_help();
-            if (key_down(up_key) && (menu_cursor == 2 || menu_cursor == 3)) {
-                redraw_flag = 1;
-                --menu_cursor;
-            }
-            if (key_down(down_key) && (menu_cursor == 1 || menu_cursor == 2)) {
-                redraw_flag = 1;
-                ++menu_cursor;
-            }
+            menu_up_down(3);
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);
             if (key_down(enter_key)) {

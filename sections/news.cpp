@@ -15,15 +15,8 @@ constexpr int32_t news_screens = 8;
 
 void draw_news_screen() {
     copy_background();
-    copy_to_line_buffer(news_heading.data());
-    draw_line_buffer(10, 120, colour_heading);
-    if (page_no >= 1 && page_no <= content_news_page.screen_count) {
-        const ContentScreen& screen = content_news_page.screens[page_no - 1];
-        for (int i = 0; i < screen.count; ++i) {
-            copy_to_line_buffer(screen.lines[i].bytes());
-            draw_line_buffer(screen.lines[i].x, screen.lines[i].y, screen.lines[i].colour);
-        }
-    }
+    draw_through_line_buffer(news_heading.data(), 10, 120, colour_heading);
+    draw_content_screen(content_news_page, page_no, DrawWith::line_buffer);
     present_back_buffer();
 }
 
@@ -42,14 +35,7 @@ void news_page() {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
             if (key_down(f1_key)) enter_help();
-            if (key_down(up_key) && page_no != 1) {
-                --page_no;
-                redraw_flag = 1;
-            }
-            if (key_down(down_key) && page_no != news_screens) {
-                ++page_no;
-                redraw_flag = 1;
-            }
+            page_up_down(news_screens);
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);
             release_one_shot_keys();

@@ -30,25 +30,14 @@ void results_page(const ContentPage& text, int last_screen) {
     release_one_shot_keys();
     while (menu_cursor != cursor_leave) {
         copy_background();
-        if (page_no >= 1 && page_no <= text.screen_count) {
-            const ContentScreen& screen = text.screens[page_no - 1];
-            for (int i = 0; i < screen.count; ++i)
-                draw_text(screen.lines[i].bytes(), screen.lines[i].x, screen.lines[i].y, screen.lines[i].colour);
-        }
+        draw_content_screen(text, page_no, DrawWith::draw_text);
         present_back_buffer();
         redraw_flag = 0;
         do {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
             if (key_down(f1_key)) enter_help();
-            if (key_down(up_key) && page_no != 1) {
-                --page_no;
-                redraw_flag = 1;
-            }
-            if (key_down(down_key) && page_no != last_screen) {
-                ++page_no;
-                redraw_flag = 1;
-            }
+            page_up_down(last_screen);
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);
             release_one_shot_keys();
@@ -109,14 +98,7 @@ void results_menu() {
             if (!any_key_down()) continue;
             if (key_down(esc_key)) menu_cursor = cursor_leave;
             if (key_down(f1_key)) enter_help();
-            if (key_down(up_key) && menu_cursor >= 2 && menu_cursor <= 8) {
-                --menu_cursor;
-                redraw_flag = 1;
-            }
-            if (key_down(down_key) && menu_cursor >= 1 && menu_cursor <= 7) {
-                ++menu_cursor;
-                redraw_flag = 1;
-            }
+            menu_up_down(8);
             if (key_down(f2_key)) switch_tune(0);
             if (key_down(f3_key)) switch_tune(1);
             if (key_down(enter_key)) {

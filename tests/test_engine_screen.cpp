@@ -158,8 +158,11 @@ TEST_F(Text, PixelsPastTheRightEdgeAreCutNotWrapped) {
     // At the ends of the pen's range the pen stops rather than overflowing.
     draw_text(line, INT32_MAX - 10, INT32_MIN, 255);
     EXPECT_EQ(pen_x, INT32_MAX);
-    for (int i = 0; i < screen_pixels; ++i)
-        if (i / 640 < 195 || i / 640 > 215) ASSERT_EQ(back_buffer[i], 7) << "pixel " << i;
+    for (int i = 0; i < screen_pixels; ++i) {
+        if (i / 640 < 195 || i / 640 > 215) {
+            ASSERT_EQ(back_buffer[i], 7) << "pixel " << i;
+        }
+    }
 }
 
 TEST_F(Text, CodesWithoutACellDrawTheirBuiltInGlyph) {

@@ -347,13 +347,7 @@ int main(int argc, char** argv) {
         emit(out, "scena_articles", "scena", 67, articles, menu);
         emit(out, "varia_articles", "varia", 19, articles, menu);
         out << "}  // namespace\n";
-        const std::filesystem::path tmp = out_path.string() + ".tmp";
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            f << out.str();
-            if (!f) fail(tmp.string(), "cannot write");
-        }
-        std::filesystem::rename(tmp, out_path);
+        write_atomically(out_path, out.str());
     } catch (const Failure& f) {
         std::fprintf(stderr, "quorbin-content: %s\n", f.message.c_str());
         return 1;

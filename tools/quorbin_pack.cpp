@@ -6,9 +6,7 @@
 //
 // Listing and extracting go through the reader's own code, so what they show
 // is what the magazine sees.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,18 +78,9 @@ int extract(int argc, char** argv) {
     if (argc != 5) return usage();
     archive_name = argv[2];
     if (!archive_load(argv[3])) return error(archive_error_message());
-    const std::string out = argv[4];
-    const std::string tmp = out + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return error("cannot create " + tmp + ": " + std::strerror(errno));
-    bool ok = std::fwrite(loaded_entry, 1, loaded_entry_size, f) == loaded_entry_size;
-    ok = (std::fclose(f) == 0) && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, out, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(tmp, ec);
-        return error("cannot write " + out);
-    }
+    std::string message;
+    if (!write_file_atomically(argv[4], std::vector<uint8_t>(loaded_entry, loaded_entry + loaded_entry_size), message))
+        return error(message);
     return 0;
 }
 
