@@ -106,7 +106,15 @@ bool read_directory_entry(ArchiveFile& file, int32_t i, ArchiveEntry& e) {
 }
 
 // Checks what can be checked of a found entry before its buffer is allocated.
-bool check_entry(const ArchiveFile& file, const ArchiveEntry& e) {
+// The most bytes an LZSS stream of `stored` bytes can yield: each group is
+// a flag byte and up to eight references of two bytes and 18 bytes each.
+uint64_t lzss_most_yield(uint32_t stored) {
+    const uint64_t groups = stored / 17, rest = stored % 17;
+    const uint64_t tail = rest == 0 ? 0 : (rest - 1) / 2 * 18 + (rest - 1) % 2;
+    return groups * 144 + tail;
+}
+
+bool check_entry(ArchiveFile& file, const ArchiveEntry& e) {
     if (e.distance > file.size || e.stored_size > e.distance)
         return fail(ArchiveError::outside_file, std::to_string(e.stored_size) + " bytes at " +
                                                     std::to_string(e.distance) + " before the end of a " +
@@ -118,7 +126,26 @@ bool check_entry(const ArchiveFile& file, const ArchiveEntry& e) {
                                                              " bytes, unpacked " + std::to_string(e.unpacked_size));
             return true;
         case method_lzss:
+            // A flag byte and eight two-byte references of 18 bytes each is
+            // the most an LZSS stream can yield; an entry that claims more is
+            // refused before anything is allocated for it.
+            if (uint64_t(e.unpacked_size) > lzss_most_yield(e.stored_size))
+                return fail(ArchiveError::stream_short,
+                            std::to_string(e.stored_size) + " stored bytes yield at most " +
+                                std::to_string(lzss_most_yield(e.stored_size)) + ", entry " +
+                                std::to_string(e.unpacked_size));
+            return true;
         case method_lzari:
+            // The stream's length header must agree with the entry, so that a
+            // directory entry alone cannot make the reader reserve gigabytes.
+            if (e.stored_size >= 4) {
+                uint8_t h[4];
+                if (!file.read_from_end(e.distance, h, sizeof h)) return false;
+                const uint32_t header = uint32_t(h[0]) << 24 | uint32_t(h[1]) << 16 | uint32_t(h[2]) << 8 | h[3];
+                if (header != e.unpacked_size)
+                    return fail(ArchiveError::length_mismatch, "header " + std::to_string(header) + ", entry " +
+                                                                   std::to_string(e.unpacked_size));
+            }
             return true;
         default:
             return fail(ArchiveError::unknown_method, "method " + std::to_string(e.method));

@@ -165,12 +165,15 @@ std::vector<BadArchive> bad_archives() {
     v.push_back({"LZSS stream yields too much", layout(lzss, {{"t.dat", S2, 5, 3, 1}}, 1),
                  ArchiveError::stream_overrun});
     v.push_back({"huge unpacked size", layout(lzss, {{"t.dat", S2, 5, 0x7FFFFFFF, 1}}, 1), ArchiveError::stream_short});
+    v.push_back({"largest unpacked size", layout(lzss, {{"t.dat", S2, 5, UINT32_MAX, 1}}, 1), ArchiveError::stream_short});
 
     const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'h', 'e', 'l', 'l', 'o', ' ', 'h', 'e', 'l', 'l', 'o'};
     const Bytes lzari = lzari_encode(text);
     const uint32_t S3 = file_size(lzari.size(), 1);
     const uint32_t n3 = static_cast<uint32_t>(lzari.size());
     v.push_back({"LZARI header differs from the unpacked size", layout(lzari, {{"t.dat", S3, n3, 16, 2}}, 1),
+                 ArchiveError::length_mismatch});
+    v.push_back({"LZARI entry claims 4 GB", layout(lzari, {{"t.dat", S3, n3, UINT32_MAX, 2}}, 1),
                  ArchiveError::length_mismatch});
     v.push_back({"LZARI header cut short", layout(lzari, {{"t.dat", S3, 3, 17, 2}}, 1), ArchiveError::stream_short});
     Bytes long_text = random_bytes(5000, 1);
@@ -191,6 +194,23 @@ TEST_F(Archive, MalformedArchivesAreRefusedWithAReason) {
         EXPECT_NE(message.find(path_), std::string::npos) << bad.what << ": " << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << bad.what;
     }
+}
+
+// One flag byte and eight 18-byte references: the most 17 LZSS bytes yield.
+// That many loads; one byte more is refused before anything is reserved.
+TEST_F(Archive, AnLzssEntryMayClaimNoMoreThanItsStreamCanYield) {
+    Bytes stream = {0x00};
+    for (int i = 0; i < 8; ++i) stream.insert(stream.end(), {0x00, 0x0F});
+    const uint32_t S = file_size(stream.size(), 1);
+    use(layout(stream, {{"t.dat", S, 17, 144, 1}}, 1));
+    ASSERT_TRUE(archive_load("t.dat")) << archive_error_message();
+    EXPECT_EQ(loaded_entry_size, 144u);
+
+    use(layout(stream, {{"t.dat", S, 17, 145, 1}}, 1));
+    EXPECT_FALSE(archive_load("t.dat"));
+    EXPECT_EQ(archive_error, ArchiveError::stream_short);
+    EXPECT_NE(archive_error_message().find("17 stored bytes yield at most 144, entry 145"), std::string::npos)
+        << archive_error_message();
 }
 
 TEST_F(Archive, MissingAndUnreadableArchives) {
