@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -104,6 +105,23 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands,
                 return bad("shot name \"" + n + "\" is not a plain file name");
             c.kind = ScriptCommand::shot;
             c.name = n;
+        } else if (verb == "close") {
+            if (!args.empty()) return bad("close takes no argument");
+            c.kind = ScriptCommand::close;
+        } else if (verb == "signal") {
+            if (args.size() != 1 || (args[0] != "INT" && args[0] != "TERM")) return bad("signal takes INT or TERM");
+            c.kind = ScriptCommand::signal;
+            c.signal_number = args[0] == "INT" ? SIGINT : SIGTERM;
+        } else if (verb == "remove" || verb == "corrupt") {
+            if (args.size() != 1) return bad(verb + " takes a file name");
+            const std::string& n = args[0];
+            if (n.find('/') != std::string::npos || n == "." || n == "..")
+                return bad(verb + " name \"" + n + "\" is not a plain file name");
+            c.kind = verb == "remove" ? ScriptCommand::remove : ScriptCommand::corrupt;
+            c.name = n;
+        } else if (verb == "state") {
+            if (!args.empty()) return bad("state takes no argument");
+            c.kind = ScriptCommand::state;
         } else {
             return bad("unknown command \"" + verb + "\"");
         }
@@ -213,6 +231,31 @@ void HeadlessBackend::step_script() {
                     failed_ = true;
                     platform_end(1);
                 }
+                break;
+            case ScriptCommand::close:
+                log("close");
+                platform_request_end(0);
+                break;
+            case ScriptCommand::signal:
+                log(c.signal_number == SIGINT ? "signal INT" : "signal TERM");
+                std::raise(c.signal_number);
+                break;
+            case ScriptCommand::remove: {
+                std::error_code ec;
+                std::filesystem::remove(c.name, ec);
+                log(("remove " + c.name).c_str());
+                break;
+            }
+            case ScriptCommand::corrupt:
+                // The file keeps its name but no longer holds what it did.
+                if (std::FILE* f = std::fopen(c.name.c_str(), "wb")) {
+                    std::fputs("this is no longer what it was\n", f);
+                    std::fclose(f);
+                }
+                log(("corrupt " + c.name).c_str());
+                break;
+            case ScriptCommand::state:
+                log(("state " + (state_reporter_ ? state_reporter_() : std::string())).c_str());
                 break;
             default:
                 break;

@@ -5,16 +5,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 
 struct ScriptCommand {
-    enum Kind { wait, press, hold, release, frames, shot } kind;
+    enum Kind { wait, press, hold, release, frames, shot, close, signal, remove, corrupt, state } kind;
     std::vector<std::vector<uint8_t>> keys;  // each key's make code bytes (with E0h for the grey keys)
     uint64_t count = 0;                      // frames
-    std::string name;                        // shot
+    std::string name;                        // shot, remove, corrupt
+    int signal_number = 0;                   // signal
     int line = 0;
 };
 
@@ -44,6 +46,9 @@ public:
     // False with a reason when the output directory cannot be written.
     bool ready(std::string& error) const;
 
+    // What the `state` command logs: one line of the program's own state.
+    void set_state_reporter(std::function<std::string()> reporter) { state_reporter_ = std::move(reporter); }
+
 private:
     void step_script();
     bool shot(const std::string& name);
@@ -64,4 +69,5 @@ private:
     uint64_t audio_frames_ = 0;
     int audio_peak_ = 0;
     bool failed_ = false;
+    std::function<std::string()> state_reporter_;
 };

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/page_state.h"
 #include "engine/startup.h"
 #include "platform/headless_backend.h"
 #include "platform/service.h"
@@ -62,6 +63,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorbin-headless: %s\n", error.c_str());
         return 2;
     }
+    headless.set_state_reporter([] {
+        return "menu_cursor=" + std::to_string(menu_cursor) + " page_no=" + std::to_string(page_no) +
+               " redraw_flag=" + std::to_string(redraw_flag) + " saved_selected_row=" +
+               std::to_string(saved_selected_row) + " saved_page_no=" + std::to_string(saved_page_no);
+    });
     set_backend(&headless);
     platform_catch_signals();
     platform_exit(quorbin_main(argc, argv));
