@@ -233,13 +233,19 @@ void HeadlessBackend::step_script() {
                 }
                 break;
             case ScriptCommand::close:
-                log("close");
-                platform_request_end(0);
-                break;
             case ScriptCommand::signal:
-                log(c.signal_number == SIGINT ? "signal INT" : "signal TERM");
-                std::raise(c.signal_number);
-                break;
+                if (c.kind == ScriptCommand::close) {
+                    log("close");
+                    platform_request_end(0);
+                } else {
+                    log(c.signal_number == SIGINT ? "signal INT" : "signal TERM");
+                    std::raise(c.signal_number);
+                }
+                // The program sees it when this service point ends; nothing
+                // after it in the script runs.
+                ++pc_;
+                started_ = false;
+                return;
             case ScriptCommand::remove: {
                 std::error_code ec;
                 std::filesystem::remove(c.name, ec);

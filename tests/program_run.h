@@ -73,7 +73,12 @@ protected:
         const std::string command = "cd '" + dir_.path().string() + "' && '" + QUORBIN_HEADLESS +
                                     "' --script script.txt --out '" + out_dir + "' " + extra_args +
                                     " >stdout.txt 2>stderr.txt </dev/null";
-        const int status = std::system(command.c_str());
+        return collect(std::system(command.c_str()));
+    }
+
+    // What a run of the runner left, from its wait status.
+    ProgramRun collect(int status) {
+        const std::string out_dir = dir_.file("out");
         ProgramRun r;
         r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         auto text_of = [](const std::string& path) {

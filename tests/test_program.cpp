@@ -1,9 +1,11 @@
 // The whole program through the headless runner: start-up, intro, main menu,
 // help page, tune switches and shutdown.
 #include <algorithm>
+#include <csignal>
 
 #include "engine/issue_data.h"
 #include "platform/backend.h"
+#include "platform/headless_backend.h"
 #include "platform/terminal.h"
 #include "program_run.h"
 
@@ -246,6 +248,39 @@ TEST_F(ProgramFaults, ATuneThatIsNotAModuleEndsThroughTheSoundKit) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_GE(r.find("mode 3h"), 0);  // back in text mode
     EXPECT_TRUE(r.files_left.empty());
+}
+
+TEST(RunnerScript, EachCommandParsesAndABadLineIsRefusedWithItsNumber) {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parse_script("wait # comment\npress Esc F1\nhold Up\nrelease Up\nframes 3\nshot a\nclose\n"
+                             "signal INT\nsignal TERM\nremove module01.xm\ncorrupt module02.xm\nstate\n\n",
+                             commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 12u);
+    EXPECT_EQ(commands[1].keys.size(), 2u);
+    EXPECT_EQ(commands[7].signal_number, SIGINT);
+    EXPECT_EQ(commands[8].signal_number, SIGTERM);
+    EXPECT_EQ(commands[9].name, "module01.xm");
+
+    const struct {
+        const char* line;
+        const char* error;
+    } bad[] = {
+        {"jump", "unknown command \"jump\""},       {"press", "press needs a key"},
+        {"press Shift", "unknown key \"Shift\""},    {"hold A B", "hold takes one key"},
+        {"frames -1", "frames takes a number"},      {"frames 2x", "frames takes a number"},
+        {"shot ../x", "is not a plain file name"},   {"shot log", "is not a plain file name"},
+        {"signal KILL", "signal takes INT or TERM"}, {"close now", "close takes no argument"},
+        {"remove ../quorbin4.dat", "is not a plain file name"}, {"corrupt", "corrupt takes a file name"},
+        {"state 1", "state takes no argument"},
+    };
+    for (const auto& b : bad) {
+        commands.clear();
+        EXPECT_FALSE(parse_script(std::string("wait\n") + b.line + "\n", commands, error)) << b.line;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << b.line << ": " << error;
+        EXPECT_NE(error.find(b.error), std::string::npos) << b.line << ": " << error;
+    }
 }
 
 }  // namespace

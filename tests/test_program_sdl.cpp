@@ -19,16 +19,20 @@ struct Child {
     std::string err_path;
 };
 
-Child start(const TempDir& dir, const char* video_driver) {
+Child start(const TempDir& dir, const char* video_driver, const char* audio_driver = "dummy",
+            bool stdout_closed = false) {
     Child c;
     c.err_path = dir.file("stderr.txt");
     c.pid = fork();
     if (c.pid == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(127);
         setenv("SDL_VIDEODRIVER", video_driver, 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", audio_driver, 1);
         freopen("/dev/null", "r", stdin);
-        freopen("stdout.txt", "w", stdout);
+        if (stdout_closed)
+            close(1);
+        else
+            freopen("stdout.txt", "w", stdout);
         freopen("stderr.txt", "w", stderr);
         execl(QUORBIN_SDL, "quorbin", static_cast<char*>(nullptr));
         _exit(127);
@@ -79,6 +83,34 @@ TEST(SdlProgram, SignalsEndTheIntroTidily) {
         EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
         EXPECT_FALSE(std::filesystem::exists(dir.file("module01.xm"))) << "signal " << sig;
         EXPECT_FALSE(std::filesystem::exists(dir.file("module02.xm"))) << "signal " << sig;
+    }
+}
+
+// Without a sound device the music plays on silently, on the same clock;
+// without standard output nothing is shown there. Neither stops the program.
+TEST(SdlProgram, NoSoundDeviceOrNoStandardOutputRunsOn) {
+    const struct {
+        const char* what;
+        const char* audio_driver;
+        bool stdout_closed;
+    } cases[] = {{"no sound device", "no-such-audio-driver", false}, {"standard output closed", "dummy", true}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        copy_archive(dir);
+        Child child = start(dir, "dummy", c.audio_driver, c.stdout_closed);
+        ASSERT_GT(child.pid, 0);
+        ASSERT_TRUE(wait_for_file(dir.file("module02.xm"), 10)) << c.what << ": the program did not start";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        int status = 0;
+        EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << c.what << ": the program ended by itself";
+        kill(child.pid, SIGTERM);
+        status = wait_for(child.pid, 5);
+        ASSERT_TRUE(status != -1 && WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << c.what;
+        const std::vector<uint8_t> err = read_bytes(child.err_path);
+        EXPECT_TRUE(err.empty()) << c.what << ": " << std::string(err.begin(), err.end());
+        EXPECT_FALSE(std::filesystem::exists(dir.file("module01.xm"))) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("module02.xm"))) << c.what;
     }
 }
 
