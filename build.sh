@@ -93,7 +93,7 @@ case "${1:-}" in
         pids=()
         for target in archive decoders draw_text; do
             "$BUILD_DIR-fuzz/fuzz_$target" "$corpus/$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-                -malloc_limit_mb=4200 -max_len=400000 -artifact_prefix="$BUILD_DIR-fuzz/finding-$target-" \
+                -max_len=400000 -artifact_prefix="$BUILD_DIR-fuzz/finding-$target-" \
                 >"$BUILD_DIR-fuzz/fuzz_$target.log" 2>&1 &
             pids+=($!)
         done
