@@ -53,7 +53,7 @@ public:
 Backend& backend();
 void set_backend(Backend* b);
 
-// From here on an interrupt or termination signal ends the program at its
+// From here on an interrupt, termination or hang-up signal ends the program at its
 // next service point, tidily, with exit code 128 + the signal's number; a
 // write to a closed pipe fails instead of ending the program.
 void platform_catch_signals();

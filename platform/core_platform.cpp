@@ -206,6 +206,8 @@ void platform_catch_signals() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // The terminal the program was started from closing ends it the same way.
+    sigaction(SIGHUP, &sa, nullptr);
     // Standard output is only ever a courtesy ("Please wait...", the exit
     // screen): a reader on the other end of a pipe who has gone must not end
     // the program before it has tidied up. The write just fails.

@@ -109,9 +109,12 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands,
             if (!args.empty()) return bad("close takes no argument");
             c.kind = ScriptCommand::close;
         } else if (verb == "signal") {
-            if (args.size() != 1 || (args[0] != "INT" && args[0] != "TERM")) return bad("signal takes INT or TERM");
+            const std::map<std::string, int> signals = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+            const auto it = args.size() == 1 ? signals.find(args[0]) : signals.end();
+            if (it == signals.end()) return bad("signal takes INT, TERM or HUP");
             c.kind = ScriptCommand::signal;
-            c.signal_number = args[0] == "INT" ? SIGINT : SIGTERM;
+            c.signal_number = it->second;
+            c.name = it->first;
         } else if (verb == "remove" || verb == "corrupt") {
             if (args.size() != 1) return bad(verb + " takes a file name");
             const std::string& n = args[0];
@@ -238,7 +241,7 @@ void HeadlessBackend::step_script() {
                     log("close");
                     platform_request_end(0);
                 } else {
-                    log(c.signal_number == SIGINT ? "signal INT" : "signal TERM");
+                    log(("signal " + c.name).c_str());
                     std::raise(c.signal_number);
                 }
                 // The program sees it when this service point ends; nothing

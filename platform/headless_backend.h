@@ -15,7 +15,7 @@ struct ScriptCommand {
     enum Kind { wait, press, hold, release, frames, shot, close, signal, remove, corrupt, state } kind;
     std::vector<std::vector<uint8_t>> keys;  // each key's make code bytes (with E0h for the grey keys)
     uint64_t count = 0;                      // frames
-    std::string name;                        // shot, remove, corrupt
+    std::string name;                        // shot, remove, corrupt; the signal's name
     int signal_number = 0;                   // signal
     int line = 0;
 };

@@ -254,14 +254,15 @@ TEST(RunnerScript, EachCommandParsesAndABadLineIsRefusedWithItsNumber) {
     std::vector<ScriptCommand> commands;
     std::string error;
     ASSERT_TRUE(parse_script("wait # comment\npress Esc F1\nhold Up\nrelease Up\nframes 3\nshot a\nclose\n"
-                             "signal INT\nsignal TERM\nremove module01.xm\ncorrupt module02.xm\nstate\n\n",
+                             "signal INT\nsignal TERM\nsignal HUP\nremove module01.xm\ncorrupt module02.xm\nstate\n\n",
                              commands, error))
         << error;
-    ASSERT_EQ(commands.size(), 12u);
+    ASSERT_EQ(commands.size(), 13u);
     EXPECT_EQ(commands[1].keys.size(), 2u);
     EXPECT_EQ(commands[7].signal_number, SIGINT);
     EXPECT_EQ(commands[8].signal_number, SIGTERM);
-    EXPECT_EQ(commands[9].name, "module01.xm");
+    EXPECT_EQ(commands[9].signal_number, SIGHUP);
+    EXPECT_EQ(commands[10].name, "module01.xm");
 
     const struct {
         const char* line;
@@ -271,7 +272,7 @@ TEST(RunnerScript, EachCommandParsesAndABadLineIsRefusedWithItsNumber) {
         {"press Shift", "unknown key \"Shift\""},    {"hold A B", "hold takes one key"},
         {"frames -1", "frames takes a number"},      {"frames 2x", "frames takes a number"},
         {"shot ../x", "is not a plain file name"},   {"shot log", "is not a plain file name"},
-        {"signal KILL", "signal takes INT or TERM"}, {"close now", "close takes no argument"},
+        {"signal KILL", "signal takes INT, TERM or HUP"}, {"close now", "close takes no argument"},
         {"remove ../quorbin4.dat", "is not a plain file name"}, {"corrupt", "corrupt takes a file name"},
         {"state 1", "state takes no argument"},
     };

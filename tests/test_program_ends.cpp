@@ -50,7 +50,8 @@ TEST_F(ProgramEnds, WindowClosedOrSignalledAnywhereEndsAtOnceAndTidily) {
     const struct {
         const char* command;
         int exit_code;
-    } ends[] = {{"close", 0}, {"signal INT", 128 + SIGINT}, {"signal TERM", 128 + SIGTERM}};
+    } ends[] = {{"close", 0}, {"signal INT", 128 + SIGINT}, {"signal TERM", 128 + SIGTERM},
+                  {"signal HUP", 128 + SIGHUP}};
     for (const Place& place : places) {
         for (const auto& end : ends) {
             const std::string what = std::string(end.command) + " in " + place.what;

@@ -69,7 +69,7 @@ void copy_archive(const TempDir& dir) {
 }
 
 TEST(SdlProgram, SignalsEndTheIntroTidily) {
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         TempDir dir;
         copy_archive(dir);
         Child c = start(dir, "dummy");
