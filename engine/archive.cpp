@@ -105,7 +105,6 @@ bool read_directory_entry(ArchiveFile& file, int32_t i, ArchiveEntry& e) {
     return true;
 }
 
-// Checks what can be checked of a found entry before its buffer is allocated.
 // The most bytes an LZSS stream of `stored` bytes can yield: each group is
 // a flag byte and up to eight references of two bytes and 18 bytes each.
 uint64_t lzss_most_yield(uint32_t stored) {
@@ -114,6 +113,7 @@ uint64_t lzss_most_yield(uint32_t stored) {
     return groups * 144 + tail;
 }
 
+// Checks what can be checked of a found entry before its buffer is allocated.
 bool check_entry(ArchiveFile& file, const ArchiveEntry& e) {
     if (e.distance > file.size || e.stored_size > e.distance)
         return fail(ArchiveError::outside_file, std::to_string(e.stored_size) + " bytes at " +
@@ -126,9 +126,8 @@ bool check_entry(ArchiveFile& file, const ArchiveEntry& e) {
                                                              " bytes, unpacked " + std::to_string(e.unpacked_size));
             return true;
         case method_lzss:
-            // A flag byte and eight two-byte references of 18 bytes each is
-            // the most an LZSS stream can yield; an entry that claims more is
-            // refused before anything is allocated for it.
+            // An entry that claims more than its stream can yield is refused
+            // before anything is allocated for it.
             if (uint64_t(e.unpacked_size) > lzss_most_yield(e.stored_size))
                 return fail(ArchiveError::stream_short,
                             std::to_string(e.stored_size) + " stored bytes yield at most " +
