@@ -2,6 +2,7 @@
 // the packer's encoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -176,7 +177,13 @@ TEST(Lzari, HalvingRoundsUpBeforeTheUpdate) {
     EXPECT_EQ(symbol_freq[1], 2u);  // 4 -> 2
     EXPECT_EQ(symbol_freq[2], 2u);  // 3 -> 2
     EXPECT_EQ(symbol_freq[4], 1u);  // 1 stays 1
-    // The halved frequencies sum to the new total, plus the symbol just counted.
+    // Counted after the halving: the last symbol moves up to the first of the
+    // ones (symbol 3) and counts there, 1 + 1. Counted before it, the 2 would
+    // have been halved back to 1.
+    EXPECT_EQ(symbol_to_char[3], uint32_t(lzari_symbols - 1));
+    EXPECT_EQ(symbol_freq[3], 2u);
+    // 2 + 2 + 312 ones after the halving, then the count.
+    EXPECT_EQ(symbol_cum[0], 317u);
     uint32_t sum = 0;
     for (int s = 1; s <= lzari_symbols; ++s) sum += symbol_freq[s];
     EXPECT_EQ(symbol_cum[0], sum);
@@ -273,6 +280,170 @@ TEST(RoundTrip, BothEncodersDecodeBackThroughTheEngine) {
             EXPECT_TRUE(d.out == in) << name << " method " << method;
             EXPECT_TRUE(decodes_to(method, stream, in)) << name << " method " << method;
         }
+    }
+}
+
+// A second LZARI decoder, written apart from the engine's and sharing none of
+// its code or tables: a stream that both the packer and the engine misread the
+// same way still fails here.
+class ReferenceLzari {
+public:
+    explicit ReferenceLzari(const Bytes& stream) : in_(stream) {}
+
+    Bytes decode() {
+        Bytes out;
+        uint32_t length = 0;
+        for (int i = 0; i < 4; ++i) length = length << 8 | uint32_t(next_byte() & 0xFF);
+        if (length == 0) return out;
+        for (int i = 0; i < 17; ++i) value_ = 2 * value_ + bit();
+        for (int s = 1; s <= 314; ++s) {
+            to_char_[s] = s - 1;
+            freq_[s] = 1;
+        }
+        freq_[0] = 0;
+        total_ = 314;
+        for (int p = 0; p < 4096; ++p) position_total_ += position_width_[p] = 10000 / (p + 201);
+        std::vector<uint8_t> ring(4096, 0);
+        std::fill(ring.begin(), ring.begin() + 4036, uint8_t(' '));
+        unsigned r = 4036;
+        while (out.size() < length) {
+            const int c = decode_char();
+            if (c < 256) {
+                out.push_back(uint8_t(c));
+                ring[r] = uint8_t(c);
+                r = (r + 1) & 4095;
+                continue;
+            }
+            const unsigned from = (r - unsigned(decode_position()) - 1) & 4095;
+            for (int k = 0; k < c - 253; ++k) {
+                const uint8_t b = ring[(from + unsigned(k)) & 4095];
+                out.push_back(b);
+                ring[r] = b;
+                r = (r + 1) & 4095;
+            }
+        }
+        return out;
+    }
+
+private:
+    int next_byte() { return pos_ < in_.size() ? in_[pos_++] : -1; }
+
+    uint32_t bit() {
+        mask_ >>= 1;
+        if (mask_ == 0) {
+            byte_ = next_byte();
+            mask_ = 0x80;
+        }
+        return (byte_ & int(mask_)) ? 1 : 0;
+    }
+
+    // Narrows the interval to [lo_part, hi_part) of `total`, then shifts out
+    // the settled bits.
+    void narrow(uint32_t lo_part, uint32_t hi_part, uint32_t total) {
+        const uint32_t range = high_ - low_;
+        high_ = low_ + uint32_t(uint64_t(range) * hi_part / total);
+        low_ = low_ + uint32_t(uint64_t(range) * lo_part / total);
+        for (;;) {
+            if (low_ >= 0x10000) {
+                value_ -= 0x10000, low_ -= 0x10000, high_ -= 0x10000;
+            } else if (low_ >= 0x8000 && high_ <= 0x18000) {
+                value_ -= 0x8000, low_ -= 0x8000, high_ -= 0x8000;
+            } else if (high_ > 0x10000) {
+                return;
+            }
+            low_ *= 2;
+            high_ *= 2;
+            value_ = 2 * value_ + bit();
+        }
+    }
+
+    // Where a code point falls in a model that lists its widths from the top.
+    uint32_t target(uint32_t total) const {
+        return uint32_t((uint64_t(value_ - low_ + 1) * total - 1) / (high_ - low_));
+    }
+
+    // Symbol 1 holds the top of the range, the last symbol its bottom; the
+    // search walks down from the top, where the frequent symbols are.
+    int decode_char() {
+        const uint32_t x = target(total_);
+        uint32_t top = total_;
+        int s = 1;
+        while (top - freq_[s] > x) top -= freq_[s++];
+        narrow(top - freq_[s], top, total_);
+        const int c = to_char_[s];
+        count(s);
+        return c;
+    }
+
+    // Position 0 holds the top of the range, position 4095 its bottom.
+    int decode_position() {
+        const uint32_t x = target(position_total_);
+        uint32_t top = position_total_;
+        int p = 0;
+        while (top - position_width_[p] > x) top -= position_width_[p++];
+        narrow(top - position_width_[p], top, position_total_);
+        return p;
+    }
+
+    // The adaptive model: halve when the total has reached its limit, then
+    // move the symbol in front of the others of its frequency and count it.
+    void count(int s) {
+        if (total_ >= 0x7FFF) {
+            total_ = 0;
+            for (int i = 1; i <= 314; ++i) total_ += freq_[i] = (freq_[i] + 1) / 2;
+        }
+        int i = s;
+        while (freq_[i] == freq_[i - 1]) --i;
+        std::swap(to_char_[i], to_char_[s]);
+        ++freq_[i];
+        ++total_;
+    }
+
+    const Bytes& in_;
+    size_t pos_ = 0;
+    int byte_ = 0;
+    uint32_t mask_ = 0;
+    uint32_t low_ = 0, high_ = 0x20000, value_ = 0;
+    uint32_t freq_[315] = {};
+    int to_char_[315] = {};
+    uint32_t total_ = 0;
+    uint32_t position_width_[4096] = {};
+    uint32_t position_total_ = 0;
+};
+
+// Long enough for the model to halve many times, with matches from next door
+// to the far end of the ring, runs, literals and text.
+Bytes varied_input() {
+    Bytes v;
+    const Bytes noise = random_bytes(6000, 21);
+    v.insert(v.end(), noise.begin(), noise.end());
+    uint32_t x = 7;
+    for (int i = 0; v.size() < 180000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const int kind = int(x >> 28) % 4;
+        if (kind == 0) {  // a copy from a distance chosen across the ring
+            const size_t distance = 1 + (x >> 8) % 4095, length = 3 + (x >> 4) % 70;
+            for (size_t k = 0; k < length; ++k) v.push_back(v[v.size() - distance]);
+        } else if (kind == 1) {  // a run
+            v.insert(v.end(), 2 + (x >> 6) % 90, uint8_t(x >> 16));
+        } else if (kind == 2) {  // words
+            static const char* words[] = {"raster ", "copper ", "swap ", "party ", "kompo ", "demo "};
+            const char* w = words[(x >> 10) % 6];
+            v.insert(v.end(), w, w + std::strlen(w));
+        } else {  // literals
+            for (int k = 0; k < 12; ++k) v.push_back(uint8_t(x >> (k % 24)));
+        }
+    }
+    return v;
+}
+
+TEST(RoundTrip, PackerStreamsDecodeTheSameWithAnIndependentDecoder) {
+    std::vector<std::pair<std::string, Bytes>> inputs = round_trip_inputs();
+    inputs.push_back({"varied", varied_input()});
+    for (const auto& [name, in] : inputs) {
+        const Bytes stream = lzari_encode(in);
+        EXPECT_TRUE(ReferenceLzari(stream).decode() == in) << name;
+        EXPECT_TRUE(decode(method_lzari, stream, uint32_t(in.size())).out == in) << name;
     }
 }
 
