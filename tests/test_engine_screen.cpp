@@ -116,6 +116,9 @@ TEST_F(Text, GlyphRowsByKind) {
 TEST_F(Text, OnlyGlyphPixelsChangeAndShadowStays56) {
     constexpr auto heading = mazovia_line(u8"Todays breakfast?!");
     draw_text(heading.data(), 10, 120, 140);
+    // Each glyph moves the pen by its advance, not by its rectangle's width:
+    // 15 letters of 8, ? of 7, ! of 5 and one blank of 9.
+    EXPECT_EQ(pen_x, 151);
     int ink = 0, shadow = 0;
     for (int i = 0; i < screen_pixels; ++i) {
         if (back_buffer[i] == 7) continue;
