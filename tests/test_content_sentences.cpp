@@ -26,8 +26,8 @@ const std::map<std::string, std::string> formulas = {
 // VARIA articles listed here; the others keep their stand-in texts until they
 // are written anew.
 const std::set<std::string> articles_written = {
-    "varia_02", "varia_03", "varia_05", "varia_06", "varia_07", "varia_11", "varia_16",
-    "varia_12", "varia_14", "varia_15", "varia_17", "varia_18",
+    "varia_01", "varia_02", "varia_03", "varia_05", "varia_06", "varia_07", "varia_08", "varia_09",
+    "varia_10", "varia_11", "varia_12", "varia_14", "varia_15", "varia_16", "varia_17", "varia_18",
 };
 
 bool written_anew(const std::string& name) {
