@@ -182,7 +182,14 @@ void check_end_requests() {
 
 // --- files -----------------------------------------------------------------
 
-std::map<int, std::string> open_files;
+// The files the program has open for writing, with what went into each so far
+// (its length and an FNV-1a digest), which the log gives when it is closed.
+struct OpenFile {
+    std::string name;
+    uint64_t size = 0;
+    uint32_t digest = 2166136261u;
+};
+std::map<int, OpenFile> open_files;
 
 }  // namespace
 
@@ -379,24 +386,31 @@ bool console_key_waiting() {
 int dos_create(const char* name) {
     const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     platform_log("create %s%s", name, fd < 0 ? " failed" : "");
-    if (fd >= 0) open_files[fd] = name;
+    if (fd >= 0) open_files[fd] = OpenFile{name};
     return fd;
 }
 
 int32_t dos_write(int handle, const void* data, uint32_t size) {
-    if (!open_files.count(handle)) return -1;
+    const auto file = open_files.find(handle);
+    if (file == open_files.end()) return -1;
     const char* p = static_cast<const char*>(data);
     uint32_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(handle, p + done, size - done);
-        if (n <= 0) return done ? int32_t(done) : -1;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) file->second.digest = (file->second.digest ^ uint8_t(p[done + i])) * 16777619u;
         done += uint32_t(n);
     }
-    return int32_t(done);
+    file->second.size += done;
+    return done || size == 0 ? int32_t(done) : -1;
 }
 
 int dos_close(int handle) {
-    if (!open_files.erase(handle)) return -1;
+    const auto file = open_files.find(handle);
+    if (file == open_files.end()) return -1;
+    platform_log("wrote %s %llu bytes fnv %08x", file->second.name.c_str(), (unsigned long long)file->second.size,
+                 file->second.digest);
+    open_files.erase(file);
     return ::close(handle) == 0 ? 0 : -1;
 }
 

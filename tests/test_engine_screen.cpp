@@ -61,6 +61,16 @@ TEST(Present, BackBufferReachesTheScreenThroughFiveBanks) {
     }
     for (int i = 0; i < screen_pixels; ++i)
         ASSERT_EQ(shown[i], colour_of(back_buffer[i])) << "pixel " << i;
+
+    // The present leaves window A at position 0: a byte written through the
+    // window afterwards lands in the first bank, not in the last.
+    const uint8_t mark = uint8_t(back_buffer[0] ^ 0x55);
+    vesa_window()[0] = mark;
+    upload_distinct_palette();  // the same palette again, so that the screen is shown anew
+    fake_backend().now += 20'000'000;
+    service_point(ServiceKind::key_test);
+    EXPECT_EQ(platform_shown_frame()[0], colour_of(mark));
+    EXPECT_EQ(platform_shown_frame()[4 * 65536], colour_of(back_buffer[4 * 65536]));
 }
 
 class Text : public ::testing::Test {

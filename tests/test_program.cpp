@@ -1,9 +1,13 @@
 // The whole program through the headless runner: start-up, intro, main menu,
 // help page, tune switches and shutdown.
+#include <libopenmpt/libopenmpt.hpp>
+
 #include <algorithm>
+#include <array>
 #include <csignal>
 
 #include "engine/issue_data.h"
+#include "issue/xm_writer.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "platform/terminal.h"
@@ -84,6 +88,169 @@ TEST_F(Program, IntroFollowsTheFirstTune) {
     // No key works during the intro: the first wait ends only once the menu is on screen.
     const int shot_at = r.find("present", 144);
     EXPECT_GT(shot_at, 0);
+}
+
+// The digest the log gives for the DAC: FNV-1a over the 768 levels in entry order.
+uint32_t palette_digest(const std::array<uint8_t, 768>& levels) {
+    uint32_t h = 2166136261u;
+    for (uint8_t level : levels) h = (h ^ level) * 16777619u;
+    return h;
+}
+
+// The palette after `steps` steps of a fade: up from black toward `target`, or
+// down to black from `from`, one level a step for every byte.
+std::array<uint8_t, 768> fade_up(const uint8_t* target, int steps) {
+    std::array<uint8_t, 768> p{};
+    for (int j = 0; j < 768; ++j) p[j] = uint8_t(std::min<int>(target[j], steps));
+    return p;
+}
+std::array<uint8_t, 768> fade_down(const uint8_t* from, int steps) {
+    std::array<uint8_t, 768> p{};
+    for (int j = 0; j < 768; ++j) p[j] = uint8_t(std::max<int>(from[j] - steps, 0));
+    return p;
+}
+
+std::vector<uint32_t> palette_uploads(const ProgramRun& r) {
+    std::vector<uint32_t> v;
+    for (const LogLine& l : r.log)
+        if (l.event.rfind("palette ", 0) == 0) v.push_back(uint32_t(std::stoul(l.event.substr(8), nullptr, 16)));
+    return v;
+}
+
+TEST_F(Program, EveryFadeStepsOneLevelAtATime) {
+    ProgramRun r = run("wait\npress Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<uint32_t> uploads = palette_uploads(r);
+    ASSERT_EQ(uploads.size(), 2u + 4 * 71);
+    const std::array<uint8_t, 768> black{};
+    // Uploads: black, title in (1..71), title out (72..142), black, menu in
+    // (144..214), menu out (215..285).
+    struct Step {
+        const char* what;
+        size_t upload;
+        std::array<uint8_t, 768> palette;
+    };
+    const Step steps[] = {
+        {"black at the start", 0, black},
+        {"title in, step 1", 1, fade_up(title_palette, 1)},
+        {"title in, step 20", 20, fade_up(title_palette, 20)},
+        {"title in, step 63", 63, fade_up(title_palette, 63)},
+        {"title in, last step", 71, fade_up(title_palette, 71)},
+        {"title out, step 1", 72, fade_down(title_palette, 1)},
+        {"title out, step 30", 101, fade_down(title_palette, 30)},
+        {"title out, step 62", 133, fade_down(title_palette, 62)},
+        {"title out, last step", 142, black},
+        {"black under the menu", 143, black},
+        {"menu in, step 40", 183, fade_up(menu_palette, 40)},
+        {"menu in, last step", 214, fade_up(menu_palette, 71)},
+        {"menu out, step 10", 224, fade_down(menu_palette, 10)},
+        {"menu out, step 62", 276, fade_down(menu_palette, 62)},
+        {"menu out, last step", 285, black},
+    };
+    for (const Step& s : steps) EXPECT_EQ(uploads[s.upload], palette_digest(s.palette)) << s.what;
+    // The palettes are reached exactly.
+    EXPECT_EQ(palette_digest(fade_up(title_palette, 71)), palette_digest(fade_up(title_palette, 63)));
+    std::array<uint8_t, 768> menu{};
+    std::copy(menu_palette, menu_palette + 768, menu.begin());
+    EXPECT_EQ(uploads[214], palette_digest(menu));
+}
+
+// When the first tune's song positions 2 and 3 begin, in seconds of play.
+std::pair<double, double> first_tune_positions(const std::vector<uint8_t>& xm) {
+    openmpt::module mod(xm.data(), xm.size());
+    const double two = mod.set_position_order_row(2, 0);
+    const double three = mod.set_position_order_row(3, 0);
+    return {two, three};
+}
+
+std::vector<double> palette_times(const ProgramRun& r) {
+    std::vector<double> v;
+    for (const LogLine& l : r.log)
+        if (l.event.rfind("palette", 0) == 0) v.push_back(l.time);
+    return v;
+}
+
+TEST_F(Program, AKeyHeldThroughTheIntroDoesNotShortenIt) {
+    const auto [two, three] = first_tune_positions(stand_in_entry("mod01.xm"));
+    ASSERT_GT(two, 4.0) << "the title must be up before the tune reaches position 2";
+    for (const char* key : {"Down", "PgDn", "F3"}) {
+        ProgramRun r = run(std::string("hold ") + key + "\nwait\nframes 2\nrelease " + key + "\nwait\npress Esc\n");
+        ASSERT_EQ(r.exit_code, 0) << key << ": " << r.err;
+        const std::vector<double> t = palette_times(r);
+        ASSERT_GE(t.size(), 145u) << key;
+        const double started = t[0];  // the clock starts with the program; the tune with the first upload
+        // The title fades out once the tune has reached position 2, and the menu
+        // fades in once it has reached position 3: not before, not much later.
+        EXPECT_GE(t[72] - started, two - 0.02) << key;
+        EXPECT_LE(t[72] - started, two + 0.1) << key;
+        EXPECT_GE(t[143] - started, three - 0.02) << key;
+        EXPECT_LE(t[143] - started, three + 0.1) << key;
+    }
+}
+
+// A first tune that runs through positions 0 to 2 in well under a second and
+// then stays on position 3 for half a minute.
+std::vector<uint8_t> hurried_tune() {
+    xm::Module m;
+    m.name = "hurried";
+    m.channels = 2;
+    m.speed = 6;
+    m.bpm = 125;  // 0.12 s a row
+    m.orders = {0, 0, 0, 1};
+    xm::Pattern quick;
+    quick.rows = 2;
+    xm::Pattern long_one;
+    long_one.rows = 256;
+    m.patterns = {quick, long_one};
+    xm::Instrument blip;
+    blip.name = "blip";
+    xm::Sample s;
+    s.data.assign(64, 0);
+    for (size_t i = 0; i < s.data.size(); ++i) s.data[i] = int16_t(i % 16 < 8 ? 4000 : -4000);
+    blip.samples.push_back(s);
+    m.instruments.push_back(blip);
+    m.patterns[0].cells.resize(2 * 2);
+    m.patterns[0].cells[0] = xm::Cell{xm::note_c4, 1, 0, 0, 0};
+    const std::vector<uint8_t> file = xm::write_module(m);
+    EXPECT_FALSE(file.empty()) << xm::check_module(m);
+    return file;
+}
+
+TEST_F(ProgramTest, ATuneAlreadyPastItsPositionsIsNotWaitedFor) {
+    const std::vector<uint8_t> tune = hurried_tune();
+    const auto [two, three] = first_tune_positions(tune);
+    ASSERT_LT(three, 1.0);
+    std::vector<PackInput> inputs = stand_in_inputs();
+    inputs[0].data = tune;
+    use_archive(inputs);
+    ProgramRun r = run("wait\npress Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<double> t = palette_times(r);
+    ASSERT_EQ(t.size(), 2u + 4 * 71);
+    // Position 3 is reached before the title has faded in: the fade-out follows
+    // the fade-in's last three frames, and the menu the fade-out's, after no
+    // more than the one status poll that brings the position up to date.
+    for (size_t last : {size_t(71), size_t(142)}) {
+        EXPECT_GE(t[last + 1] - t[last], 0.05 - 0.002) << last;
+        EXPECT_LE(t[last + 1] - t[last], 0.05 + 1.0 / 60 + 0.002) << last;
+    }
+}
+
+TEST_F(Program, TuneFilesAreTheArchiveEntriesByteForByte) {
+    ProgramRun r = run("wait\npress Esc\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const auto& [file, entry] : {std::pair{"module01.xm", "mod01.xm"}, std::pair{"module02.xm", "mod02.xm"}}) {
+        const std::vector<uint8_t> bytes = stand_in_entry(entry);
+        uint32_t h = 2166136261u;
+        for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "wrote %s %zu bytes fnv %08x", file, bytes.size(), h);
+        const int at = r.find(std::string("wrote ") + file);
+        ASSERT_GE(at, 0) << file;
+        EXPECT_EQ(r.log[at].event, expected);
+    }
+    // Both are written and closed before the sound kit loads the first.
+    EXPECT_LT(r.find("wrote module02.xm"), r.find("load module01.xm"));
 }
 
 TEST_F(Program, HelpPageAndBack) {
