@@ -27,7 +27,8 @@ const std::map<std::string, std::string> formulas = {
 // are written anew.
 const std::set<std::string> articles_written = {
     "varia_01", "varia_02", "varia_03", "varia_05", "varia_06", "varia_07", "varia_08", "varia_09",
-    "varia_10", "varia_11", "varia_12", "varia_14", "varia_15", "varia_16", "varia_17", "varia_18",
+    "varia_10", "varia_11", "varia_12", "varia_13", "varia_14", "varia_15", "varia_16", "varia_17",
+    "varia_18", "varia_19",
 };
 
 bool written_anew(const std::string& name) {
