@@ -13,8 +13,8 @@
 
 #include "bench/baseline_decoders.h"
 #include "engine/archive.h"
-#include "issue/packer.h"
-#include "issue/stand_in.h"
+#include "issue/pack/packer.h"
+#include "issue/gen/stand_in.h"
 
 namespace {
 

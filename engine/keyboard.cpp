@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/ports.h"
-#include "platform/service.h"
+#include "platform/core/ports.h"
+#include "platform/core/service.h"
 
 volatile uint8_t keys_down[256];
 volatile uint8_t keys_released[256];

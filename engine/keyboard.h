@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/interrupts.h"
+#include "platform/core/interrupts.h"
 
 // KeyCode: the scan code, plus 128 for a byte that came after the E0h prefix.
 inline constexpr uint8_t esc_key = 1;

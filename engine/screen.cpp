@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/tune.h"
-#include "platform/bios.h"
-#include "platform/ports.h"
+#include "platform/core/bios.h"
+#include "platform/core/ports.h"
 
 uint8_t back_buffer[screen_pixels];
 uint8_t background_image[screen_pixels];

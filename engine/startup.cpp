@@ -11,10 +11,10 @@
 #include "engine/screen.h"
 #include "engine/text.h"
 #include "engine/tune.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/service.h"
-#include "platform/sound_kit.h"
+#include "platform/core/bios.h"
+#include "platform/core/dos.h"
+#include "platform/core/service.h"
+#include "platform/sound/sound_kit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/tune.h"
 
-#include "platform/service.h"
+#include "platform/core/service.h"
 
 SoundModule* tune_handle = nullptr;
 const char* const tune_file_names[2] = {"module01.xm", "module02.xm"};

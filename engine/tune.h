@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/sound_kit.h"
+#include "platform/sound/sound_kit.h"
 
 extern SoundModule* tune_handle;
 extern const char* const tune_file_names[2];

@@ -2,7 +2,7 @@
 // virtual clock and nothing else.
 #pragma once
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 class FakeBackend : public Backend {
 public:

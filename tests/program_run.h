@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/archive.h"
-#include "issue/packer.h"
+#include "issue/pack/packer.h"
 #include "test_util.h"
 
 struct LogLine {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/archive.h"
-#include "issue/packer.h"
+#include "issue/pack/packer.h"
 #include "test_util.h"
 
 namespace {

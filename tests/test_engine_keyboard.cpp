@@ -7,7 +7,7 @@
 
 #include "engine/keyboard.h"
 #include "fake_backend.h"
-#include "platform/service.h"
+#include "platform/core/service.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "engine/screen.h"
 #include "engine/text.h"
 #include "fake_backend.h"
-#include "issue/stand_in.h"
-#include "platform/bios.h"
-#include "platform/ports.h"
-#include "platform/service.h"
+#include "issue/gen/stand_in.h"
+#include "platform/core/bios.h"
+#include "platform/core/ports.h"
+#include "platform/core/service.h"
 
 namespace {
 

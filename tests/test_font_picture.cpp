@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/glyph_table.h"
-#include "issue/font_art.h"
-#include "issue/stand_in.h"
+#include "issue/gen/font_art.h"
+#include "issue/gen/stand_in.h"
 
 namespace {
 

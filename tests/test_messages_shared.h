@@ -23,8 +23,8 @@
 #include "engine/supplementary_glyphs.h"
 #include "engine/text.h"
 #include "fake_backend.h"
-#include "platform/backend.h"
-#include "platform/service.h"
+#include "platform/core/backend.h"
+#include "platform/core/service.h"
 #include "json.h"
 #include "program_run.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/archive.h"
-#include "issue/stand_in.h"
+#include "issue/gen/stand_in.h"
 #include "test_util.h"
 
 namespace {

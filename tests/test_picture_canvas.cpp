@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "issue/picture_canvas.h"
+#include "issue/gen/picture_canvas.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/issue_data.h"
-#include "issue/picture_palette.h"
-#include "issue/stand_in.h"
+#include "issue/data/picture_palette.h"
+#include "issue/gen/stand_in.h"
 
 namespace {
 

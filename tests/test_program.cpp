@@ -7,10 +7,10 @@
 #include <csignal>
 
 #include "engine/issue_data.h"
-#include "issue/xm_writer.h"
-#include "platform/backend.h"
-#include "platform/headless_backend.h"
-#include "platform/terminal.h"
+#include "issue/gen/xm_writer.h"
+#include "platform/core/backend.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/term/terminal.h"
 #include "program_run.h"
 
 namespace {

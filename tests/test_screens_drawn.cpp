@@ -20,7 +20,7 @@
 #include "engine/mazovia.h"
 #include "engine/screen.h"
 #include "engine/text.h"
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 #include "program_run.h"
 
 namespace {

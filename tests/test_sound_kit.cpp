@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fake_backend.h"
-#include "platform/backend.h"
-#include "platform/sound_kit.h"
+#include "platform/core/backend.h"
+#include "platform/sound/sound_kit.h"
 #include "test_util.h"
 
 namespace {

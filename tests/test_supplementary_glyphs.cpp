@@ -9,8 +9,8 @@
 
 #include "engine/glyph_table.h"
 #include "engine/supplementary_glyphs.h"
-#include "issue/font_art.h"
-#include "issue/stand_in.h"
+#include "issue/gen/font_art.h"
+#include "issue/gen/stand_in.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/term_dialog.h"
-#include "platform/terminal.h"
+#include "platform/term/setup_dialog.h"
+#include "platform/term/terminal.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "issue/tune_compose.h"
-#include "issue/tune_synth.h"
+#include "issue/gen/tune_compose.h"
+#include "issue/gen/tune_synth.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "issue/tune_synth.h"
-#include "issue/xm_writer.h"
+#include "issue/gen/tune_synth.h"
+#include "issue/gen/xm_writer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/issue_data.h"
-#include "issue/stand_in.h"
+#include "issue/gen/stand_in.h"
 
 namespace {
 

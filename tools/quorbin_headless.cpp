@@ -12,8 +12,8 @@
 
 #include "engine/page_state.h"
 #include "engine/startup.h"
-#include "platform/headless_backend.h"
-#include "platform/service.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/core/service.h"
 
 namespace {
 

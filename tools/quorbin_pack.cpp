@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/archive.h"
-#include "issue/packer.h"
+#include "issue/pack/packer.h"
 
 namespace {
 

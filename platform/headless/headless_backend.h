@@ -1,0 +1,73 @@
+// The headless back end: no window and no audio device; a virtual clock that
+// advances only when the program waits, scripted key bytes, the screen as PNG.
+// A whole run takes milliseconds and is the same every time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+
+struct ScriptCommand {
+    enum Kind { wait, press, hold, release, frames, shot, close, signal, remove, corrupt, state } kind;
+    std::vector<std::vector<uint8_t>> keys;  // each key's make code bytes (with E0h for the grey keys)
+    uint64_t count = 0;                      // frames
+    std::string name;                        // shot, remove, corrupt; the signal's name
+    int signal_number = 0;                   // signal
+    int line = 0;
+};
+
+// Parses a script; false with a one-line reason in `error`.
+bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error);
+
+// The make-code bytes of a key name ("Esc", "F1", "Up", "KpUp", "A", "7", ...); empty when unknown.
+std::vector<uint8_t> key_make_bytes(const std::string& name);
+
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend(std::vector<ScriptCommand> script, std::string out_dir, uint64_t limit_ns, std::string wav_path);
+
+    uint64_t now_ns() override { return now_; }
+    void sleep_until(uint64_t deadline_ns) override;
+    void pump_input() override;
+    void open_window() override {}
+    void close_window() override {}
+    void show_frame(const uint32_t*) override {}
+    uint64_t refresh_interval_ns() override { return 16666667; }
+    bool open_audio(int, AudioRender) override { return false; }
+    void close_audio() override {}
+    void silent_audio(const int16_t* frames, int count) override;
+    void log(const char* line) override;
+    void finish(int exit_code) override;
+
+    // False with a reason when the output directory cannot be written.
+    bool ready(std::string& error) const;
+
+    // What the `state` command logs: one line of the program's own state.
+    void set_state_reporter(std::function<std::string()> reporter) { state_reporter_ = std::move(reporter); }
+
+private:
+    void step_script();
+    bool shot(const std::string& name);
+
+    std::vector<ScriptCommand> script_;
+    size_t pc_ = 0;
+    bool started_ = false;       // the current command has begun
+    uint64_t started_at_ = 0;    // virtual time it began
+    uint64_t pushed_at_ = 0;     // service point at which a chord went out
+    bool polled_ = false;        // the program has polled its keys since the chord went out
+    bool idle_key_test_ = false; // the program waited in a key test since the command began
+    uint64_t now_ = 0;
+    uint64_t limit_ns_;
+    std::string out_dir_;
+    std::FILE* log_ = nullptr;
+    std::string wav_path_;
+    std::FILE* wav_ = nullptr;
+    uint64_t audio_frames_ = 0;
+    int audio_peak_ = 0;
+    bool failed_ = false;
+    std::function<std::string()> state_reporter_;
+};
