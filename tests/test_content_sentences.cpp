@@ -22,25 +22,6 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::string> formulas = {
 };
 
-// Articles written anew are held to the rule: every SCENA article and the
-// VARIA articles listed here; the others keep their stand-in texts until they
-// are written anew.
-const std::set<std::string> articles_written = {
-    "varia_01", "varia_02", "varia_03", "varia_05", "varia_06", "varia_07", "varia_08", "varia_09",
-    "varia_10", "varia_11", "varia_12", "varia_13", "varia_14", "varia_15", "varia_16", "varia_17",
-    "varia_18", "varia_19",
-};
-
-bool written_anew(const std::string& name) {
-    return name.rfind("scena_", 0) == 0 || articles_written.count(name) > 0;
-}
-
-bool exempt(const std::string& relative) {
-    if (relative.rfind("articles/", 0) != 0) return false;
-    const std::string name = fs::path(relative).stem().string();
-    return !written_anew(name);
-}
-
 struct Place {
     std::string file;
     int line = 0;
@@ -217,7 +198,6 @@ TEST(ContentSentences, NoSentenceOfFiveWordsStandsTwice) {
     int checked = 0;
     for (const fs::path& path : content_files()) {
         const std::string relative = fs::relative(path, root).generic_string();
-        if (exempt(relative)) continue;
         const bool article = relative.rfind("articles/", 0) == 0;
         for (const TextRun& run : runs_of(path, article))
             for (const auto& [text, line] : sentences_of(run)) {
