@@ -160,9 +160,13 @@ TEST_F(Articles, HelpAndReopeningStartOnScreenOne) {
     EXPECT_EQ(highlighted_row(pixels("menu")), 1);  // Esc with F1: help, then the page left
 }
 
-TEST_F(Articles, KeyOrderVariants) {
-    // An article that tests Up and Down before F1: F1 with Down in one poll
-    // still brings the page back on screen 1.
+TEST_F(Articles, HelpWithAnArrowInEitherKeyOrderAndOneScreenPages) {
+    // F1 with Down in one poll brings a page back on screen 1 in both key
+    // orders: tested first, F1's help page drops the Down; tested after the
+    // arrows, the help page puts the screen back to 1. So this chord holds on
+    // SCENA 12 whichever order it is given; it cannot tell the orders apart
+    // (no chord can), and the chords of every menu and page, where the order
+    // does show, are in test_key_chords.cpp.
     ASSERT_EQ(scena_articles[11].keys, ArticleKeys::arrows_before_help);  // SCENA 12: page 1, row 12
     ProgramRun r = run(to_articles + to_entry(1, 12) + "press Enter\nwait\nshot s1\npress F1 Down\nwait\npress Esc\n"
                        "wait\nshot back\npress Esc\nwait\npress Esc\nwait\npress Esc\n");

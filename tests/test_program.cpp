@@ -67,7 +67,14 @@ TEST_F(Program, EscAtOnceRunsTheWholeRoadAndLeavesNothingBehind) {
 }
 
 TEST_F(Program, IntroFollowsTheFirstTune) {
-    ProgramRun r = run("wait\npress Esc\n");
+    // Keys pressed and released while the title fades in, stands, and while
+    // the menu fades in: the intro tests no key, so none of them changes it.
+    ProgramRun r = run(
+        "frames 60\nstate\nhold Esc\nframes 3\nrelease Esc\n"
+        "frames 240\nhold F1\nframes 3\nrelease F1\nhold Enter\nframes 3\nrelease Enter\n"
+        "hold F3\nframes 3\nrelease F3\n"
+        "frames 520\nhold Down\nframes 3\nrelease Down\nhold F2\nframes 3\nrelease F2\nstate\n"
+        "wait\nstate\nshot menu\npress Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::vector<double> uploads;
     for (const LogLine& l : r.log)
@@ -85,9 +92,21 @@ TEST_F(Program, IntroFollowsTheFirstTune) {
     const double black = uploads[143];
     EXPECT_GT(black, uploads[142] + 0.04);
     EXPECT_GE(black - (uploads[142] + 0.05), 0.0);
-    // No key works during the intro: the first wait ends only once the menu is on screen.
-    const int shot_at = r.find("present", 144);
-    EXPECT_GT(shot_at, 0);
+
+    // The keys came while the intro ran: after the first upload, before the
+    // menu's fade-in ended, and before the main menu had started.
+    const int first_key = r.find("state"), last_key = r.find("state", first_key + 1);
+    const int menu = r.find("state", last_key + 1);
+    ASSERT_TRUE(first_key >= 0 && last_key > first_key && menu > last_key);
+    EXPECT_GT(r.log[first_key].time, uploads[0]);
+    EXPECT_LT(r.log[last_key].time, uploads.back());
+    EXPECT_EQ(r.log[last_key].event.rfind("state menu_cursor=0 ", 0), 0u) << r.log[last_key].event;
+    // None of them did anything: no tune switch (only start-up's load), no help
+    // page (it would set page_no to 1), no section, no move, no end.
+    EXPECT_EQ(r.count("load", 0, menu), 1);
+    EXPECT_EQ(r.log[menu].event.rfind("state menu_cursor=1 page_no=0 ", 0), 0u) << r.log[menu].event;
+    EXPECT_EQ(highlighted_item(pixels("menu")), 1);
+    EXPECT_EQ(r.count("mode", 0, menu), 1);  // still in the graphics mode of start-up
 }
 
 // The digest the log gives for the DAC: FNV-1a over the 768 levels in entry order.
