@@ -13,6 +13,8 @@
 
 #include "bench/baseline_decoders.h"
 #include "engine/archive.h"
+#include "engine/lzari.h"
+#include "engine/lzss.h"
 #include "issue/pack/packer.h"
 #include "issue/gen/stand_in.h"
 

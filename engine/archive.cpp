@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/lzari.h"
+#include "engine/lzss.h"
+
 const char* archive_name = "quorbin4.dat";
 char* archive_name_copy = nullptr;
 ArchiveTrailer archive_trailer{};
@@ -12,15 +15,6 @@ ArchiveEntry found_entry{};
 uint8_t* loaded_entry = nullptr;
 uint32_t loaded_entry_size = 0;
 ArchiveError archive_error = ArchiveError::none;
-
-const uint8_t* lz_source = nullptr;
-uint32_t lz_source_count = 0;
-uint32_t lz_source_limit = 0;
-uint8_t* lz_output = nullptr;
-uint32_t lz_output_pos = 0;
-uint32_t lz_output_limit = 0;
-LzFault lz_fault = LzFault::none;
-uint8_t lz_ring[lz_ring_size + 59];
 
 namespace {
 
@@ -272,80 +266,4 @@ bool archive_read_directory(std::vector<ArchiveEntry>& entries) {
     }
     archive_error = ArchiveError::none;
     return true;
-}
-
-// ---------------------------------------------------------------------------
-
-void lz_set_streams(const uint8_t* stream, uint32_t stored_size, uint8_t* buffer, uint32_t buffer_size) {
-    lz_source = stream;
-    lz_source_count = 0;
-    lz_source_limit = stored_size;
-    lz_output = buffer;
-    lz_output_pos = 0;
-    lz_output_limit = buffer_size;
-    lz_fault = LzFault::none;
-}
-
-void lz_copy_match(uint32_t& r, uint32_t start, uint32_t length) {
-    constexpr uint32_t mask = lz_ring_size - 1;
-    start &= mask;
-    const bool fits = lz_output_limit - lz_output_pos >= length;
-    const bool no_wrap = start + length <= lz_ring_size && r + length <= lz_ring_size;
-    if (fits && no_wrap) {
-        // Neither range wraps round the ring and the output has room: the same
-        // byte order without the masks and checks.
-        const uint8_t* from = lz_ring + start;
-        uint8_t* to = lz_ring + r;
-        uint8_t* out = lz_output + lz_output_pos;
-        for (uint32_t k = 0; k < length; ++k) {
-            const uint8_t c = from[k];
-            to[k] = c;
-            out[k] = c;
-        }
-        lz_output_pos += length;
-        r = (r + length) & mask;
-        return;
-    }
-    for (uint32_t k = 0; k < length; ++k) {
-        const uint8_t c = lz_ring[(start + k) & mask];
-        lz_put_byte(c);
-        lz_ring[r] = c;
-        r = (r + 1) & mask;
-    }
-}
-
-void lzss_unpack(const uint8_t* stream, uint8_t* buffer, uint32_t stored_size, uint32_t buffer_size) {
-    lz_set_streams(stream, stored_size, buffer, buffer_size);
-    lzss_decode();
-}
-
-void lzss_decode() {
-    constexpr uint32_t look_ahead = 18;
-    constexpr uint32_t threshold = 2;
-    std::memset(lz_ring, ' ', lz_ring_size - look_ahead);
-    uint32_t r = lz_ring_size - look_ahead;
-    uint32_t flags = 0;
-    for (;;) {
-        flags >>= 1;
-        if ((flags & 0x100) == 0) {
-            int c = lz_get_byte();
-            if (c < 0) return;
-            flags = uint32_t(c) | 0xFF00;
-        }
-        if (flags & 1) {
-            int c = lz_get_byte();
-            if (c < 0) return;
-            lz_put_byte(c);
-            lz_ring[r] = static_cast<uint8_t>(c);
-            r = (r + 1) & (lz_ring_size - 1);
-        } else {
-            int b1 = lz_get_byte();
-            if (b1 < 0) return;
-            int b2 = lz_get_byte();
-            if (b2 < 0) return;
-            const uint32_t position = uint32_t(b1) | (uint32_t(b2 & 0xF0) << 4);
-            lz_copy_match(r, position, uint32_t(b2 & 0x0F) + threshold + 1);
-        }
-        if (lz_fault != LzFault::none) return;
-    }
 }

@@ -1,8 +1,8 @@
 // LZARI decoder: literals and match lengths through an adaptive arithmetic
 // model, match positions through a fixed one.
-#include <cstring>
+#include "engine/lzari.h"
 
-#include "engine/archive.h"
+#include <cstring>
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "engine/archive.h"
+#include "engine/lz_stream.h"
+#include "engine/lzari.h"
+#include "engine/lzss.h"
 #include "issue/pack/packer.h"
 #include "test_util.h"
 

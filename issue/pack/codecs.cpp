@@ -3,6 +3,8 @@
 #include <array>
 
 #include "engine/archive.h"
+#include "engine/lzari.h"
+#include "engine/lzss.h"
 #include "issue/pack/packer.h"
 
 namespace {

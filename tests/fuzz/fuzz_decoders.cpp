@@ -5,7 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/archive.h"
+#include "engine/lzari.h"
+#include "engine/lzss.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
