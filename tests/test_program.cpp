@@ -350,13 +350,19 @@ TEST_F(Program, KeyHeldThroughTheIntroIsSeenByTheMenusFirstPoll) {
 TEST_F(Program, TuneSwitchesDoNotRedraw) {
     ProgramRun r = run(
         "wait\nshot a\npress F3\nwait\nframes 30\nshot b\npress F2\nwait\nshot c\n"
-        "press F1\nwait\npress F3\nwait\nshot help\npress Esc\nwait\npress Esc\n");
+        "press F1\nwait\npress F3\nwait\nshot help\npress F2\nwait\nshot help_first\npress Esc\nwait\npress Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const int a = r.find("shot a"), c = r.find("shot c");
     EXPECT_EQ(r.count("present", a, c), 0);
     EXPECT_EQ(shot("a"), shot("c"));
     EXPECT_GE(r.count("load module02.xm", a), 2);
     EXPECT_GE(r.count("load module01.xm", a), 1);
+    // On the help page too, F3 takes the second tune and F2 the first, and neither redraws.
+    const int help = r.find("shot help"), help_first = r.find("shot help_first");
+    EXPECT_EQ(r.count("load module02.xm", r.find("shot c"), help), 1);
+    EXPECT_EQ(r.count("load module01.xm", help, help_first), 1);
+    EXPECT_EQ(r.count("load module02.xm", help, help_first), 0);
+    EXPECT_EQ(shot("help"), shot("help_first"));
     EXPECT_TRUE(r.files_left.empty());
 }
 
