@@ -2,12 +2,12 @@
 // "VARIA" on pages 7 and 8. page_no holds the menu page, menu_cursor the row.
 #include "articles/article_page.h"
 #include "articles/articles.h"
+#include "engine/key_loop.h"
 #include "engine/keyboard.h"
 #include "engine/mazovia.h"
 #include "engine/page_state.h"
 #include "engine/screen.h"
 #include "engine/text.h"
-#include "engine/tune.h"
 
 namespace {
 
@@ -152,19 +152,15 @@ void draw_menu_page() {
 }  // namespace
 
 void articles_menu() {
-    copy_background();
-    page_no = 1;
-    menu_cursor = 1;
-    release_one_shot_keys();
-    while (menu_cursor != cursor_leave) {
-        copy_background();
-        draw_menu_page();
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(f1_key)) enter_help();
+    start_page();
+    run_screens(
+        [] {
+            copy_background();
+            draw_menu_page();
+        },
+        [] {
+            esc_leaves();
+            f1_help();
             if (key_down(up_key) && menu_cursor != 1) {
                 --menu_cursor;
                 redraw_flag = 1;
@@ -185,8 +181,7 @@ void articles_menu() {
             }
             if (page_no == 6 && menu_cursor == 3) menu_cursor = 2;
             if (page_no == 8 && menu_cursor == 7) menu_cursor = 6;
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
+            tune_keys();
             if (key_down(enter_key)) {
                 const int p = page_no, r = menu_cursor;
                 if (open_entry(p, r)) {
@@ -195,10 +190,7 @@ void articles_menu() {
                     page_no = p;
                 }
             }
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+        },
+        AlsoRelease::on_entry);
+    leave_routine();
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/issue_data.h"
+#include "engine/key_loop.h"
 #include "engine/keyboard.h"
 #include "engine/mazovia.h"
 #include "engine/page_state.h"
@@ -56,19 +57,34 @@ void tune_line(uint8_t* out, size_t size, const uint8_t* prefix, int tune) {
     out[n] = '$';
 }
 
-using Routine = void (*)();
-
-Routine main_routine(int item) {
+// Runs the routine of main menu item `item`; false for a cursor on no item.
+bool open_main_item(int item) {
     switch (item) {
-        case 1: return editorial_menu;
-        case 2: return charts_menu;
-        case 3: return news_page;
-        case 4: return messages_menu;
-        case 5: return articles_menu;
-        case 6: return groups_menu;
-        case 7: return results_menu;
-        default: return nullptr;
+        case 1: editorial_menu(); return true;
+        case 2: charts_menu(); return true;
+        case 3: news_page(); return true;
+        case 4: messages_menu(); return true;
+        case 5: articles_menu(); return true;
+        case 6: groups_menu(); return true;
+        case 7: results_menu(); return true;
+        default: return false;
     }
+}
+
+void draw_help_page() {
+    copy_background();
+    draw_text(help_heading.data(), 10, 120, colour_heading);
+    draw_text(help_f1.data(), 10, 160, colour_text);
+    uint8_t line[200];
+    tune_line(line, sizeof line, help_f2.data(), 0);
+    draw_text(line, 10, 180, colour_text);
+    tune_line(line, sizeof line, help_f3.data(), 1);
+    draw_text(line, 10, 200, colour_text);
+    draw_text(help_pages.data(), 10, 240, colour_text);
+    draw_text(help_arrows.data(), 10, 260, colour_text);
+    draw_text(help_univbe.data(), 10, 300, colour_text);
+    draw_text(help_numlock.data(), 10, 320, colour_text);
+    draw_text(help_detect.data(), 10, 340, colour_text);
 }
 
 }  // namespace
@@ -115,62 +131,37 @@ void draw_main_menu_items() {
         draw_through_line_buffer(main_items[item - 1], 10, 140 + 20 * (item - 1), colour_text);
 }
 
+// Entered from the intro, over the menu it left in the back buffer: no
+// background copy and no release before the first poll. It ends the magazine
+// on Esc, leaving menu_cursor at cursor_leave.
 void main_menu() {
     menu_cursor = 1;
-    while (menu_cursor != cursor_leave) {
-        draw_main_menu_items();
-        draw_through_line_buffer(main_items[menu_cursor - 1], 10, 140 + 20 * (menu_cursor - 1), colour_selected);
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
+    run_screens(
+        [] {
+            draw_main_menu_items();
+            draw_through_line_buffer(main_items[menu_cursor - 1], 10, 140 + 20 * (menu_cursor - 1),
+                                     colour_selected);
+        },
+        [] {
+            esc_leaves();
             menu_up_down(7);
-            if (key_down(f1_key)) enter_help();
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            if (key_down(enter_key)) {
-                const int item = menu_cursor;
-                if (Routine routine = main_routine(item)) {  // a cursor on no item opens nothing
-                    routine();
-                    redraw_flag = 1;
-                    menu_cursor = item;
-                }
-            }
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
+            f1_help();
+            tune_keys();
+            enter_opens(open_main_item);
+        });
 }
 
+// Only Esc, F2 and F3 act. It leaves menu_cursor at cursor_leave and
+// redraw_flag at 1, so the caller's poll ends and its screen is drawn again.
 void help_page() {
-    copy_background();
-    page_no = 1;
-    menu_cursor = 1;
-    release_one_shot_keys();
-    while (menu_cursor != cursor_leave) {
-        copy_background();
-        draw_text(help_heading.data(), 10, 120, colour_heading);
-        draw_text(help_f1.data(), 10, 160, colour_text);
-        uint8_t line[200];
-        tune_line(line, sizeof line, help_f2.data(), 0);
-        draw_text(line, 10, 180, colour_text);
-        tune_line(line, sizeof line, help_f3.data(), 1);
-        draw_text(line, 10, 200, colour_text);
-        draw_text(help_pages.data(), 10, 240, colour_text);
-        draw_text(help_arrows.data(), 10, 260, colour_text);
-        draw_text(help_univbe.data(), 10, 300, colour_text);
-        draw_text(help_numlock.data(), 10, 320, colour_text);
-        draw_text(help_detect.data(), 10, 340, colour_text);
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
+    start_page();
+    run_screens(
+        draw_help_page,
+        [] {
+            esc_leaves();
+            tune_keys();
+        },
+        AlsoRelease::on_entry);
     redraw_flag = 1;
     copy_background();
 }

@@ -4,23 +4,23 @@
 #include <cstring>
 
 #include "content_pages.h"
-#include "engine/keyboard.h"
+#include "engine/key_loop.h"
 #include "engine/mazovia.h"
 #include "engine/page_state.h"
 #include "engine/screen.h"
 #include "engine/text.h"
-#include "engine/tune.h"
 
 namespace {
 
 // --- the three menus ---------------------------------------------------------
 
-// A menu of the section: heading, items 1..count, and the routine of each item.
+// A menu of the section: heading, items 1..count, and the routine of each
+// item (false for a cursor on no item).
 struct ChartsMenu {
     const uint8_t* heading;
     const uint8_t* const* items;
     int count;
-    void (*open_item)(int item);
+    bool (*open_item)(int item);
 };
 
 // The loop the three menus share. They draw over their last screen (the
@@ -28,41 +28,25 @@ struct ChartsMenu {
 // the help page, leave a clean copy behind), and release the one-shot keys
 // after every drawing, so the Enter that opened a menu does not open its item 1.
 void charts_menu_loop(const ChartsMenu& menu) {
-    copy_background();
-    menu_cursor = 1;
-    while (menu_cursor != cursor_leave) {
-        draw_through_line_buffer(menu.heading, 10, 120, colour_heading);
-        for (int k = 1; k <= menu.count; ++k)
-            draw_through_line_buffer(menu.items[k - 1], 10, 140 + 20 * (k - 1), colour_text);
-        for (int k = 1; k <= menu.count; ++k)
-            if (menu_cursor == k) draw_through_line_buffer(menu.items[k - 1], 10, 140 + 20 * (k - 1), colour_selected);
-        present_back_buffer();
-        redraw_flag = 0;
-        release_one_shot_keys();
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(f1_key)) enter_help();
+    start_menu();
+    run_screens(
+        [&] {
+            draw_through_line_buffer(menu.heading, 10, 120, colour_heading);
+            for (int k = 1; k <= menu.count; ++k)
+                draw_through_line_buffer(menu.items[k - 1], 10, 140 + 20 * (k - 1), colour_text);
+            if (menu_cursor >= 1 && menu_cursor <= menu.count)
+                draw_through_line_buffer(menu.items[menu_cursor - 1], 10, 140 + 20 * (menu_cursor - 1),
+                                         colour_selected);
+        },
+        [&] {
+            esc_leaves();
+            f1_help();
             menu_up_down(menu.count);
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            if (key_down(enter_key)) {
-                // The routine returns with menu_cursor 1; putting k back makes the
-                // later comparisons fail, so one Enter opens one routine at most.
-                for (int k = 1; k <= menu.count; ++k) {
-                    if (menu_cursor == k) {
-                        menu.open_item(k);
-                        redraw_flag = 1;
-                        menu_cursor = k;
-                    }
-                }
-            }
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+            tune_keys();
+            enter_opens(menu.open_item);
+        },
+        AlsoRelease::after_present);
+    leave_routine();
 }
 
 // --- the chart table page ------------------------------------------------------
@@ -90,26 +74,18 @@ void draw_chart(const ChartTable& chart) {
 
 // One screen; only Esc, F1, F2 and F3 act.
 void chart_table_page(const ChartTable& chart) {
-    copy_background();
-    page_no = 1;
-    menu_cursor = 1;
-    while (menu_cursor != cursor_leave) {
-        copy_background();
-        draw_chart(chart);
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(f1_key)) enter_help();
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+    start_page();
+    run_screens(
+        [&] {
+            copy_background();
+            draw_chart(chart);
+        },
+        [] {
+            esc_leaves();
+            f1_help();
+            tune_keys();
+        });
+    leave_routine();
 }
 
 constexpr auto title_pl_group = mazovia_line(u8"Poland - Best Group");
@@ -162,28 +138,20 @@ constexpr int32_t voters_screens = 2;
 // Screen 1: the heading at y 120 and lines 1..12; screen 2: lines 13..25 from
 // y 120. Nothing is drawn at y 380.
 void voters_list_page() {
-    copy_background();
-    page_no = 1;
-    menu_cursor = 1;
-    while (menu_cursor != cursor_leave) {
-        copy_background();
-        if (page_no == 1) draw_through_line_buffer(voters_heading.data(), 10, 120, colour_heading);
-        draw_content_screen(content_voters_list_page, page_no, DrawWith::line_buffer);
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(f1_key)) enter_help();
+    start_page();
+    run_screens(
+        [] {
+            copy_background();
+            if (page_no == 1) draw_through_line_buffer(voters_heading.data(), 10, 120, colour_heading);
+            draw_content_screen(content_voters_list_page, page_no, DrawWith::line_buffer);
+        },
+        [] {
+            esc_leaves();
+            f1_help();
             page_up_down(voters_screens);
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+            tune_keys();
+        });
+    leave_routine();
 }
 
 // --- the menus' items ------------------------------------------------------------
@@ -210,22 +178,22 @@ const uint8_t* const polish_items[13] = {
     item_best_ascii.data(),     item_best_diskmag.data(),       item_best_writer.data(),
     item_best_party.data()};
 
-void open_polish_chart(int item) {
+bool open_polish_chart(int item) {
     switch (item) {
-        case 1: polish_chart_01(); break;
-        case 2: polish_chart_02(); break;
-        case 3: polish_chart_03(); break;
-        case 4: polish_chart_04(); break;
-        case 5: polish_chart_05(); break;
-        case 6: polish_chart_06(); break;
-        case 7: polish_chart_07(); break;
-        case 8: polish_chart_08(); break;
-        case 9: polish_chart_09(); break;
-        case 10: polish_chart_10(); break;
-        case 11: polish_chart_11(); break;
-        case 12: polish_chart_12(); break;
-        case 13: polish_chart_13(); break;
-        default: break;
+        case 1: polish_chart_01(); return true;
+        case 2: polish_chart_02(); return true;
+        case 3: polish_chart_03(); return true;
+        case 4: polish_chart_04(); return true;
+        case 5: polish_chart_05(); return true;
+        case 6: polish_chart_06(); return true;
+        case 7: polish_chart_07(); return true;
+        case 8: polish_chart_08(); return true;
+        case 9: polish_chart_09(); return true;
+        case 10: polish_chart_10(); return true;
+        case 11: polish_chart_11(); return true;
+        case 12: polish_chart_12(); return true;
+        case 13: polish_chart_13(); return true;
+        default: return false;
     }
 }
 
@@ -235,16 +203,16 @@ const uint8_t* const world_items[7] = {item_best_group.data(),    item_best_demo
                                        item_best_musician.data(), item_best_graphician.data(),
                                        item_best_diskmag.data()};
 
-void open_world_chart(int item) {
+bool open_world_chart(int item) {
     switch (item) {
-        case 1: world_chart_01(); break;
-        case 2: world_chart_02(); break;
-        case 3: world_chart_03(); break;
-        case 4: world_chart_04(); break;
-        case 5: world_chart_05(); break;
-        case 6: world_chart_06(); break;
-        case 7: world_chart_07(); break;
-        default: break;
+        case 1: world_chart_01(); return true;
+        case 2: world_chart_02(); return true;
+        case 3: world_chart_03(); return true;
+        case 4: world_chart_04(); return true;
+        case 5: world_chart_05(); return true;
+        case 6: world_chart_06(); return true;
+        case 7: world_chart_07(); return true;
+        default: return false;
     }
 }
 
@@ -258,12 +226,12 @@ constexpr auto item_world = mazovia_line(u8"World charts");
 constexpr auto item_voters = mazovia_line(u8"Voters List");
 const uint8_t* const charts_items[3] = {item_polish.data(), item_world.data(), item_voters.data()};
 
-void open_charts_item(int item) {
+bool open_charts_item(int item) {
     switch (item) {
-        case 1: polish_charts_menu(); break;
-        case 2: world_charts_menu(); break;
-        case 3: voters_list_page(); break;
-        default: break;
+        case 1: polish_charts_menu(); return true;
+        case 2: world_charts_menu(); return true;
+        case 3: voters_list_page(); return true;
+        default: return false;
     }
 }
 

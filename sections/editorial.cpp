@@ -2,12 +2,11 @@
 // column, and the four pages it opens (editorial, contact data, credits,
 // greetings). The pages' words come from content/sections/.
 #include "content_pages.h"
-#include "engine/keyboard.h"
+#include "engine/key_loop.h"
 #include "engine/mazovia.h"
 #include "engine/page_state.h"
 #include "engine/screen.h"
 #include "engine/text.h"
-#include "engine/tune.h"
 
 namespace {
 
@@ -71,29 +70,19 @@ void draw_page_screen(const ContentScreen& screen, LastTwoLines last_two) {
 // The loop that the section's four pages share: screens 1..screens of
 // `page`, each drawn over a fresh copy of the background.
 void editorial_section_page(const ContentPage& page, int32_t screens, PageKeys keys, LastTwoLines last_two) {
-    copy_background();
-    page_no = 1;
-    menu_cursor = 1;
-    while (menu_cursor != cursor_leave) {
-        copy_background();
-        if (page_no >= 1 && page_no <= page.screen_count) draw_page_screen(page.screens[page_no - 1], last_two);
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (keys == PageKeys::arrows) {
-                page_up_down(screens);
-            }
-            if (key_down(f1_key)) enter_help();
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+    start_page();
+    run_screens(
+        [&] {
+            copy_background();
+            if (page_no >= 1 && page_no <= page.screen_count) draw_page_screen(page.screens[page_no - 1], last_two);
+        },
+        [&] {
+            esc_leaves();
+            if (keys == PageKeys::arrows) page_up_down(screens);
+            f1_help();
+            tune_keys();
+        });
+    leave_routine();
 }
 
 void editorial_page() {
@@ -124,31 +113,16 @@ bool open_editorial_item(int item) {
 }  // namespace
 
 void editorial_menu() {
-    copy_background();
-    release_one_shot_keys();  // the Enter that opened the section
-    menu_cursor = 1;
-    while (menu_cursor != cursor_leave) {
-        draw_editorial_menu();
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
+    start_menu();
+    run_screens(
+        draw_editorial_menu,
+        [] {
+            esc_leaves();
             menu_up_down(menu_item_count);
-            if (key_down(f1_key)) enter_help();
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            if (key_down(enter_key)) {
-                const int item = menu_cursor;
-                if (open_editorial_item(item)) {
-                    redraw_flag = 1;
-                    menu_cursor = item;
-                }
-            }
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+            f1_help();
+            tune_keys();
+            enter_opens(open_editorial_item);
+        },
+        AlsoRelease::on_entry);  // the Enter that opened the section
+    leave_routine();
 }

@@ -2,12 +2,12 @@
 // cursor in page_no, and behind each name one group page: the group's name on
 // screen 1, its members, notes and contact block, 14 rows a screen from y 120.
 #include "content_pages.h"
+#include "engine/key_loop.h"
 #include "engine/keyboard.h"
 #include "engine/mazovia.h"
 #include "engine/page_state.h"
 #include "engine/screen.h"
 #include "engine/text.h"
-#include "engine/tune.h"
 
 void group_page_1();
 void group_page_2();
@@ -108,30 +108,20 @@ void draw_group_screen(const GroupPage& page) {
 // releases it without effect, since the page does not test Enter. F1 keeps
 // page_no, so the page comes back on the screen it showed.
 void group_page(const GroupPage& page) {
-    copy_background();
-    page_no = 1;
-    menu_cursor = 1;
-    while (menu_cursor != cursor_leave) {
-        copy_background();
-        draw_group_screen(page);
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(f1_key)) enter_help_keep_page();
+    start_page();
+    run_screens(
+        [&] {
+            copy_background();
+            draw_group_screen(page);
+        },
+        [&] {
+            esc_leaves();
+            f1_help_keep_page();
             // A one-screen page tests only Esc, F1, F2 and F3.
-            if (page.screens > 1) {
-                page_up_down(page.screens);
-            }
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+            if (page.screens > 1) page_up_down(page.screens);
+            tune_keys();
+        });
+    leave_routine();
 }
 
 // Runs the group page of menu item k; false for a cursor on no item.
@@ -236,19 +226,15 @@ void group_page_38() { group_page({content_group_page_38, 1, Headings::indented,
 // Up and Down step through the items in number order across the columns,
 // Left and Right move by 14 within a row.
 void groups_menu() {
-    copy_background();
-    page_no = 1;
-    menu_cursor = 1;
-    while (menu_cursor != cursor_leave) {
-        copy_background();
-        draw_groups_menu();
-        present_back_buffer();
-        redraw_flag = 0;
-        release_one_shot_keys();
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(f1_key)) enter_help_keep_page();
+    start_page();
+    run_screens(
+        [] {
+            copy_background();
+            draw_groups_menu();
+        },
+        [] {
+            esc_leaves();
+            f1_help_keep_page();
             page_up_down(38);
             if (key_down(left_key) && page_no > 14) {
                 page_no -= 14;
@@ -258,8 +244,7 @@ void groups_menu() {
                 page_no += 14;
                 redraw_flag = 1;
             }
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
+            tune_keys();
             if (key_down(enter_key)) {
                 const int item = page_no;
                 if (open_group_page(item)) {
@@ -268,10 +253,7 @@ void groups_menu() {
                     page_no = item;
                 }
             }
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+        },
+        AlsoRelease::after_present);
+    leave_routine();
 }

@@ -1,12 +1,11 @@
 // The Results section: a menu of eight parties and behind each item one
 // results page, a paged text of pre-formatted lines from y 140, no title line.
 #include "content_pages.h"
-#include "engine/keyboard.h"
+#include "engine/key_loop.h"
 #include "engine/mazovia.h"
 #include "engine/page_state.h"
 #include "engine/screen.h"
 #include "engine/text.h"
-#include "engine/tune.h"
 
 void results_page_1();
 void results_page_2();
@@ -24,28 +23,20 @@ constexpr auto results_heading = mazovia_line(u8"RESULTS");
 // The results page that all eight items open: screens 1..last of `text`,
 // drawn over a fresh background; F1 brings it back on screen 1.
 void results_page(const ContentPage& text, int last_screen) {
-    copy_background();
-    page_no = 1;
-    menu_cursor = 1;
-    release_one_shot_keys();
-    while (menu_cursor != cursor_leave) {
-        copy_background();
-        draw_content_screen(text, page_no, DrawWith::draw_text);
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(f1_key)) enter_help();
+    start_page();
+    run_screens(
+        [&] {
+            copy_background();
+            draw_content_screen(text, page_no, DrawWith::draw_text);
+        },
+        [&] {
+            esc_leaves();
+            f1_help();
             page_up_down(last_screen);
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+            tune_keys();
+        },
+        AlsoRelease::on_entry);
+    leave_routine();
 }
 
 // Runs the results page of menu item k; false for a cursor on no item.
@@ -86,32 +77,19 @@ void results_page_7() { results_page(content_results_page_7, 10); }
 void results_page_8() { results_page(content_results_page_8, 5); }
 
 void results_menu() {
-    copy_background();
-    menu_cursor = 1;
-    release_one_shot_keys();
-    while (menu_cursor != cursor_leave) {
-        copy_background();
-        draw_results_menu();
-        present_back_buffer();
-        redraw_flag = 0;
-        do {
-            if (!any_key_down()) continue;
-            if (key_down(esc_key)) menu_cursor = cursor_leave;
-            if (key_down(f1_key)) enter_help();
+    start_menu();
+    run_screens(
+        [] {
+            copy_background();
+            draw_results_menu();
+        },
+        [] {
+            esc_leaves();
+            f1_help();
             menu_up_down(8);
-            if (key_down(f2_key)) switch_tune(0);
-            if (key_down(f3_key)) switch_tune(1);
-            if (key_down(enter_key)) {
-                const int item = menu_cursor;
-                if (open_results_page(item)) {
-                    redraw_flag = 1;
-                    menu_cursor = item;
-                }
-            }
-            release_one_shot_keys();
-        } while (menu_cursor != cursor_leave && redraw_flag != 1);
-    }
-    redraw_flag = 0;
-    menu_cursor = 1;
-    copy_background();
+            tune_keys();
+            enter_opens(open_results_page);
+        },
+        AlsoRelease::on_entry);
+    leave_routine();
 }
