@@ -16,15 +16,6 @@ const Json& layout() {
     return table;
 }
 
-const ContentPage* const polish_tables[13] = {
-    &content_polish_chart_01, &content_polish_chart_02, &content_polish_chart_03, &content_polish_chart_04,
-    &content_polish_chart_05, &content_polish_chart_06, &content_polish_chart_07, &content_polish_chart_08,
-    &content_polish_chart_09, &content_polish_chart_10, &content_polish_chart_11, &content_polish_chart_12,
-    &content_polish_chart_13};
-const ContentPage* const world_tables[7] = {&content_world_chart_01, &content_world_chart_02, &content_world_chart_03,
-                                            &content_world_chart_04, &content_world_chart_05, &content_world_chart_06,
-                                            &content_world_chart_07};
-
 std::string table_name(const std::string& series, int k) {
     char name[32];
     std::snprintf(name, sizeof name, "%s_chart_%02d", series.c_str(), k);
@@ -35,7 +26,7 @@ std::string table_name(const std::string& series, int k) {
 std::vector<std::pair<std::string, const ContentPage*>> tables(const std::string& series) {
     std::vector<std::pair<std::string, const ContentPage*>> v;
     const int n = series == "polish" ? 13 : 7;
-    const ContentPage* const* pages = series == "polish" ? polish_tables : world_tables;
+    const ContentPage* const* pages = series == "polish" ? content_polish_charts : content_world_charts;
     for (int k = 1; k <= n; ++k) v.push_back({table_name(series, k), pages[k - 1]});
     return v;
 }

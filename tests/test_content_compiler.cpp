@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -45,6 +46,42 @@ TEST(ContentCompiler, PagesBecomeMazoviaLinesInTheirPlaces) {
     EXPECT_NE(c.cpp.find("\"Za\\247\\242\\222\\215 g\\221\\236l\\206 ja\\246\\244   $\""), std::string::npos) << c.cpp;
     EXPECT_NE(c.cpp.find("{\"cut$ here$\", 200, 380, 1}"), std::string::npos) << c.cpp;
     EXPECT_NE(c.cpp.find("content_news_page = {news_page_screens, 2}"), std::string::npos);
+}
+
+TEST(ContentCompiler, PagesNumberedFromOneAreGatheredInNumberOrder) {
+    TempDir dir;
+    for (const char* name : {"chart_10.txt", "chart_2.txt", "chart_1.txt", "chart_3.txt", "chart_4.txt", "chart_5.txt",
+                             "chart_6.txt", "chart_7.txt", "chart_8.txt", "chart_9.txt", "year_1997.txt"})
+        page(dir, name, "screen\n10 120 140|x$\n");
+    Compiled c = compile_pages(dir);
+    ASSERT_EQ(c.code, 0) << c.err;
+    EXPECT_NE(c.header.find("extern const ContentPage* const content_charts[10];"), std::string::npos) << c.header;
+    // Page 10 last, though its file name sorts before page 2's.
+    EXPECT_NE(c.cpp.find("content_charts[10] = {\n    &content_chart_1,\n    &content_chart_2,\n"), std::string::npos)
+        << c.cpp;
+    EXPECT_NE(c.cpp.find("    &content_chart_9,\n    &content_chart_10,\n};"), std::string::npos) << c.cpp;
+    // A number that does not start a series names a page of its own.
+    EXPECT_EQ(c.header.find("content_years"), std::string::npos) << c.header;
+}
+
+TEST(ContentCompiler, ASeriesWithAPageMissingOrTwiceIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a gap", {"chart_1.txt", "chart_3.txt"}, "chart_N.txt: no page 2 of the 3"},
+        {"one number twice", {"chart_1.txt", "chart_01.txt"}, "page 1 of chart twice"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const char* name : c.files) page(dir, name, "screen\n10 120 140|x$\n");
+        Compiled r = compile_pages(dir);
+        EXPECT_NE(r.code, 0) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.cpp"))) << c.what;
+    }
 }
 
 TEST(ContentCompiler, FaultsNameTheFileAndLine) {

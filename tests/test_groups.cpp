@@ -20,20 +20,7 @@ const Json& layout() {
     return table;
 }
 
-const ContentPage* group_text(int k) {
-    static const ContentPage* const pages[38] = {
-        &content_group_page_1,  &content_group_page_2,  &content_group_page_3,  &content_group_page_4,
-        &content_group_page_5,  &content_group_page_6,  &content_group_page_7,  &content_group_page_8,
-        &content_group_page_9,  &content_group_page_10, &content_group_page_11, &content_group_page_12,
-        &content_group_page_13, &content_group_page_14, &content_group_page_15, &content_group_page_16,
-        &content_group_page_17, &content_group_page_18, &content_group_page_19, &content_group_page_20,
-        &content_group_page_21, &content_group_page_22, &content_group_page_23, &content_group_page_24,
-        &content_group_page_25, &content_group_page_26, &content_group_page_27, &content_group_page_28,
-        &content_group_page_29, &content_group_page_30, &content_group_page_31, &content_group_page_32,
-        &content_group_page_33, &content_group_page_34, &content_group_page_35, &content_group_page_36,
-        &content_group_page_37, &content_group_page_38};
-    return k >= 1 && k <= 38 ? pages[k - 1] : nullptr;
-}
+const ContentPage* group_text(int k) { return k >= 1 && k <= 38 ? content_group_pages[k - 1] : nullptr; }
 
 const Json& page_table(int k) { return layout()["pages"][size_t(k - 1)]; }
 int page_screens(int k) { return int(page_table(k)["screens"].size()); }

@@ -18,12 +18,7 @@ const Json& layout() {
     return table;
 }
 
-const ContentPage* results_text(int k) {
-    static const ContentPage* const pages[8] = {
-        &content_results_page_1, &content_results_page_2, &content_results_page_3, &content_results_page_4,
-        &content_results_page_5, &content_results_page_6, &content_results_page_7, &content_results_page_8};
-    return k >= 1 && k <= 8 ? pages[k - 1] : nullptr;
-}
+const ContentPage* results_text(int k) { return k >= 1 && k <= 8 ? content_results_pages[k - 1] : nullptr; }
 
 const Json& page_table(int k) { return layout()["pages"][size_t(k - 1)]; }
 int page_screens(int k) { return int(page_table(k)["screens"].size()); }

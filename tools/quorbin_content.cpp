@@ -9,6 +9,9 @@
 //   # comment
 //   screen
 //   <x> <y> <colour>|<TextLine>$
+// Pages numbered from 1, NAME_1..NAME_N (or NAME_01..), are also gathered in
+// number order into an array content_NAMEs[N] of the pages' addresses, page k
+// at index k - 1; a series with a number missing stops the build.
 //
 // An article file:
 //   # comment (before the first screen)
@@ -261,6 +264,46 @@ void write_atomically(const std::filesystem::path& path, const std::string& text
     std::filesystem::rename(tmp, path);
 }
 
+// A page's file name as a member of a numbered series: "group_page_12" is
+// page 12 of "group_page". False for a name that does not end in _<digits>.
+bool series_member(const std::string& name, std::string& series, int& number) {
+    const size_t bar = name.rfind('_');
+    if (bar == std::string::npos || bar == 0 || bar + 1 == name.size() || name.size() - bar > 4) return false;
+    for (size_t i = bar + 1; i < name.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    series = name.substr(0, bar);
+    number = std::stoi(name.substr(bar + 1));
+    return true;
+}
+
+// The arrays of the numbered series that start at page 1; pages whose numbers
+// do not start at 1 are pages of their own.
+void emit_series(std::ostream& cpp, std::ostream& h, const std::vector<std::string>& names) {
+    std::map<std::string, std::map<int, std::string>> series;
+    for (const std::string& name : names) {
+        std::string base;
+        int number = 0;
+        if (!series_member(name, base, number)) continue;
+        auto [it, added] = series[base].emplace(number, name);
+        if (!added)
+            fail(name + ".txt", "page " + std::to_string(number) + " of " + base + " twice (also " + it->second + ".txt)");
+    }
+    for (const auto& [base, pages] : series) {
+        if (pages.begin()->first != 1) continue;
+        const int count = pages.rbegin()->first;
+        for (int k = 1; k <= count; ++k)
+            if (!pages.count(k))
+                fail(base + "_N.txt", "no page " + std::to_string(k) + " of the " + std::to_string(count));
+        const std::string array = "content_" + base + "s";
+        if (std::find(names.begin(), names.end(), base + "s") != names.end())
+            fail(base + "s.txt", "its name is the array of the pages " + base + "_N");
+        h << "extern const ContentPage* const " << array << "[" << count << "];\n";
+        cpp << "const ContentPage* const " << array << "[" << count << "] = {\n";
+        for (const auto& [k, name] : pages) cpp << "    &content_" << name << ",\n";
+        cpp << "};\n";
+    }
+}
+
 int compile_pages(const std::filesystem::path& out_cpp, const std::filesystem::path& out_h,
                   const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> files;
@@ -273,8 +316,10 @@ int compile_pages(const std::filesystem::path& out_cpp, const std::filesystem::p
     cpp << "// Made by quorbin-content from content/; not to be edited.\n#include \"" << out_h.filename().string()
         << "\"\n\nnamespace {\n\n";
     std::ostringstream pages;
+    std::vector<std::string> names;
     for (const auto& f : files) {
         const std::string name = f.stem().string();
+        names.push_back(name);
         if (!valid_identifier(name)) fail(f.filename().string(), "a page's file name must be a C++ name");
         const auto screens = parse_page(f);
         for (size_t s = 0; s < screens.size(); ++s) {
@@ -291,63 +336,58 @@ int compile_pages(const std::filesystem::path& out_cpp, const std::filesystem::p
         h << "extern const ContentPage content_" << name << ";\n";
     }
     cpp << "}  // namespace\n\n" << pages.str();
+    emit_series(cpp, h, names);
     write_atomically(out_h, h.str());
     write_atomically(out_cpp, cpp.str());
+    return 0;
+}
+
+int compile_articles(const std::filesystem::path& out_path, const std::filesystem::path& dir) {
+    std::map<std::string, ArticleText> articles;
+    for (const auto& [prefix, count] : {std::pair<std::string, int>{"scena", 67}, {"varia", 19}})
+        for (int n = 1; n <= count; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s_%02d", prefix.c_str(), n);
+            articles[name] = parse_article(dir / (std::string(name) + ".txt"));
+        }
+    // The menu's entries; as a rule each equals its article's title.
+    std::map<std::string, std::string> menu;
+    int line_no = 0;
+    for (const std::string& l : read_lines(dir / "menu.txt")) {
+        ++line_no;
+        const std::string where = "menu.txt:" + std::to_string(line_no);
+        if (l.empty() || l[0] == '#') continue;
+        const size_t colon = l.find(": ");
+        if (colon == std::string::npos || !articles.count(l.substr(0, colon)))
+            fail(where, "a line is \"scena_NN: <entry>$\" or \"varia_NN: <entry>$\"");
+        menu[l.substr(0, colon)] = text_line(l.substr(colon + 2), where);
+    }
+    for (const auto& [name, a] : articles) {
+        if (!menu.count(name)) fail("menu.txt", "no entry for " + name);
+        const std::string& expected = a.has_menu ? a.menu : a.title;
+        if (menu[name] != expected)
+            fail("menu.txt", "the entry of " + name + (a.has_menu ? " differs from its menu: line" : " differs from its title"));
+    }
+    std::ostringstream out;
+    out << "// Made by quorbin-content from content/articles/; not to be edited.\n"
+           "#include \"articles/article_page.h\"\n\nnamespace {\n\n";
+    emit(out, "scena_articles", "scena", 67, articles, menu);
+    emit(out, "varia_articles", "varia", 19, articles, menu);
+    out << "}  // namespace\n";
+    write_atomically(out_path, out.str());
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "pages") {
-        try {
-            return compile_pages(argv[2], argv[3], argv[4]);
-        } catch (const Failure& f) {
-            std::fprintf(stderr, "quorbin-content: %s\n", f.message.c_str());
-            return 1;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "quorbin-content: %s\n", e.what());
-            return 1;
-        }
-    }
-    if (argc != 3) {
+    const bool pages = argc == 5 && std::string(argv[1]) == "pages";
+    if (!pages && argc != 3) {
         std::fprintf(stderr, "usage: quorbin-content OUT.cpp DIR\n       quorbin-content pages OUT.cpp OUT.h DIR\n");
         return 2;
     }
-    const std::filesystem::path out_path = argv[1], dir = argv[2];
     try {
-        std::map<std::string, ArticleText> articles;
-        for (const auto& [prefix, count] : {std::pair<std::string, int>{"scena", 67}, {"varia", 19}})
-            for (int n = 1; n <= count; ++n) {
-                char name[32];
-                std::snprintf(name, sizeof name, "%s_%02d", prefix.c_str(), n);
-                articles[name] = parse_article(dir / (std::string(name) + ".txt"));
-            }
-        // The menu's entries; as a rule each equals its article's title.
-        std::map<std::string, std::string> menu;
-        int line_no = 0;
-        for (const std::string& l : read_lines(dir / "menu.txt")) {
-            ++line_no;
-            const std::string where = "menu.txt:" + std::to_string(line_no);
-            if (l.empty() || l[0] == '#') continue;
-            const size_t colon = l.find(": ");
-            if (colon == std::string::npos || !articles.count(l.substr(0, colon)))
-                fail(where, "a line is \"scena_NN: <entry>$\" or \"varia_NN: <entry>$\"");
-            menu[l.substr(0, colon)] = text_line(l.substr(colon + 2), where);
-        }
-        for (const auto& [name, a] : articles) {
-            if (!menu.count(name)) fail("menu.txt", "no entry for " + name);
-            const std::string& expected = a.has_menu ? a.menu : a.title;
-            if (menu[name] != expected)
-                fail("menu.txt", "the entry of " + name + (a.has_menu ? " differs from its menu: line" : " differs from its title"));
-        }
-        std::ostringstream out;
-        out << "// Made by quorbin-content from content/articles/; not to be edited.\n"
-               "#include \"articles/article_page.h\"\n\nnamespace {\n\n";
-        emit(out, "scena_articles", "scena", 67, articles, menu);
-        emit(out, "varia_articles", "varia", 19, articles, menu);
-        out << "}  // namespace\n";
-        write_atomically(out_path, out.str());
+        return pages ? compile_pages(argv[2], argv[3], argv[4]) : compile_articles(argv[1], argv[2]);
     } catch (const Failure& f) {
         std::fprintf(stderr, "quorbin-content: %s\n", f.message.c_str());
         return 1;
@@ -355,5 +395,4 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorbin-content: %s\n", e.what());
         return 1;
     }
-    return 0;
 }
