@@ -7,10 +7,10 @@
 class FakeBackend : public Backend {
 public:
     uint64_t now_ns() override { return now; }
-    void sleep_until(uint64_t deadline_ns) override {
+    void sleep_until(uint64_t deadline_ns, const ServiceState&) override {
         if (deadline_ns > now) now = deadline_ns;
     }
-    void pump_input() override {}
+    void pump_input(const ServiceState&) override {}
     void open_window() override {}
     void close_window() override {}
     void show_frame(const uint32_t*) override { ++frames_shown; }

@@ -3,7 +3,7 @@
 
 #include "articles/article_page.h"
 #include "engine/issue_data.h"
-#include "platform/core/backend.h"
+#include "platform/core/dac_colour.h"
 #include "program_run.h"
 
 namespace {

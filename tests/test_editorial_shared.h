@@ -21,7 +21,7 @@
 #include "engine/screen.h"
 #include "engine/supplementary_glyphs.h"
 #include "engine/text.h"
-#include "platform/core/backend.h"
+#include "platform/core/dac_colour.h"
 #include "json.h"
 #include "program_run.h"
 

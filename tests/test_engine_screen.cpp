@@ -11,6 +11,8 @@
 #include "fake_backend.h"
 #include "issue/gen/stand_in.h"
 #include "platform/core/bios.h"
+#include "platform/core/core_internal.h"
+#include "platform/core/dac_colour.h"
 #include "platform/core/ports.h"
 #include "platform/core/service.h"
 

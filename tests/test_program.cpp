@@ -8,7 +8,7 @@
 
 #include "engine/issue_data.h"
 #include "issue/gen/xm_writer.h"
-#include "platform/core/backend.h"
+#include "platform/core/dac_colour.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/term/terminal.h"
 #include "program_run.h"

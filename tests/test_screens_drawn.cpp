@@ -20,7 +20,7 @@
 #include "engine/mazovia.h"
 #include "engine/screen.h"
 #include "engine/text.h"
-#include "platform/core/backend.h"
+#include "platform/core/dac_colour.h"
 #include "program_run.h"
 
 namespace {

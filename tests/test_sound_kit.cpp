@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fake_backend.h"
-#include "platform/core/backend.h"
+#include "platform/core/core_internal.h"
 #include "platform/sound/sound_kit.h"
 #include "test_util.h"
 

@@ -1,7 +1,8 @@
 // What the platform needs of the host: a clock, a way to sleep, the host's
 // key events, a window, an audio device. Two back ends implement it: SDL2
 // (a real window and sound) and headless (a virtual clock and scripted keys).
-// Only platform/ sees this header.
+// This header is all a back end sees of the platform core; only platform/
+// and the executables' mains include it.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +14,27 @@ inline constexpr int screen_height = 480;
 
 using AudioRender = void (*)(int16_t* stereo_frames, int frames);
 
+// Where the program is when the platform calls on the back end, for a back
+// end that follows what the program does.
+struct ServiceState {
+    ServiceKind kind;  // of the service point in progress
+    uint64_t number;   // of that service point, counting from 1
+    bool busy;         // key bytes wait to be delivered or the screen waits to be shown
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
 
     // Monotonic time in nanoseconds (virtual for the headless back end).
     virtual uint64_t now_ns() = 0;
-    // Sleeps until `deadline_ns` or until host input arrives.
-    virtual void sleep_until(uint64_t deadline_ns) = 0;
+    // Sleeps until `deadline_ns` or until host input arrives; the program is
+    // only waiting at `at`.
+    virtual void sleep_until(uint64_t deadline_ns, const ServiceState& at) = 0;
     // Hands the host's pending input to the platform: key presses and releases
     // as PC scan-code bytes through platform_key_byte(), a request to end
     // through platform_request_end().
-    virtual void pump_input() = 0;
+    virtual void pump_input(const ServiceState& at) = 0;
 
     // Graphics mode on and off.
     virtual void open_window() = 0;
@@ -45,12 +55,12 @@ public:
     // One line of the run's log (mode sets, presents, palette uploads, tune
     // loads, files created and deleted, the exit code).
     virtual void log(const char* line) { (void)line; }
-    // Called by platform_exit before the process ends.
-    virtual void finish(int exit_code) { (void)exit_code; }
+    // Called by platform_exit before the process ends, with the 80x25 text
+    // screen as the program left it (character and attribute bytes).
+    virtual void finish(int exit_code, const uint8_t* text_screen) { (void)exit_code, (void)text_screen; }
 };
 
-// The back end in use; set once by the executable's main before the program runs.
-Backend& backend();
+// Sets the back end in use; called once by the executable's main before the program runs.
 void set_backend(Backend* b);
 
 // From here on an interrupt, termination or hang-up signal ends the program at its
@@ -63,34 +73,3 @@ void platform_key_byte(uint8_t byte);       // one scan-code byte (set 1)
 // Bytes raised together at one service point (a chord of make codes).
 void platform_key_chord(const uint8_t* bytes, int count);
 void platform_request_end(int exit_code);   // the window was closed or a signal came
-
-// The kind of the service point in progress, and how many key tests there
-// have been (for a back end that follows what the program does).
-ServiceKind platform_service_kind();
-uint64_t platform_key_test_count();
-uint64_t platform_service_count();
-// True while key bytes wait to be delivered or the screen waits to be shown.
-bool platform_busy();
-// The frame last shown, 0x00RRGGBB, 640x480 (all black before the first).
-const uint32_t* platform_shown_frame();
-
-// The platform's log, forwarded to the back end; printf-style.
-void platform_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// 6-bit DAC level to 8-bit colour channel; the one conversion of the platform.
-inline constexpr uint8_t dac_level_to_8bit(uint8_t level) {
-    return static_cast<uint8_t>(((level & 63) * 255 + 31) / 63);
-}
-
-// The kit's side toward the platform core: audio rendering and the frame timer.
-int kit_mixing_rate();
-void kit_render(int16_t* stereo_frames, int frames);  // safe from the audio thread
-bool kit_frame_timer_running();
-uint64_t kit_frame_interval_ns();                     // from the frame rate set at start
-void kit_run_frame_timer();                           // one tick: calls the frame routine
-
-// Audio for the kit: opens the back end's device, or, when there is none,
-// renders on the clock into a silent sink so that song positions still
-// advance. `rate` in frames per second.
-void platform_open_audio(int rate);
-void platform_close_audio();

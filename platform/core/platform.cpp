@@ -18,6 +18,8 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/bios.h"
+#include "platform/core/core_internal.h"
+#include "platform/core/dac_colour.h"
 #include "platform/core/dos.h"
 #include "platform/core/interrupts.h"
 #include "platform/core/ports.h"
@@ -82,7 +84,6 @@ uint8_t keyboard_data = 0;
 std::deque<uint8_t> pending_key_bytes;
 std::deque<std::vector<uint8_t>> pending_chords;
 ServiceKind service_kind = ServiceKind::key_test;
-uint64_t key_tests = 0;
 uint64_t service_points = 0;
 int console_keys = 0;  // keys the system's own handler has put into the console buffer
 bool console_prefix = false;
@@ -123,6 +124,9 @@ bool deliver_key_bytes() {
     }
     return delivered;
 }
+
+// What the back end is told of the service point in progress.
+ServiceState service_state() { return {service_kind, service_points, platform_busy()}; }
 
 // --- timer and audio -------------------------------------------------------
 
@@ -195,8 +199,6 @@ std::map<int, OpenFile> open_files;
 
 // ---------------------------------------------------------------------------
 
-Backend& backend() { return *current_backend; }
-
 void set_backend(Backend* b) {
     current_backend = b;
     vectors[keyboard_vector] = system_keyboard_handler;
@@ -234,9 +236,6 @@ void platform_key_byte(uint8_t byte) { pending_key_bytes.push_back(byte); }
 
 void platform_key_chord(const uint8_t* bytes, int count) { pending_chords.emplace_back(bytes, bytes + count); }
 
-ServiceKind platform_service_kind() { return service_kind; }
-uint64_t platform_key_test_count() { return key_tests; }
-uint64_t platform_service_count() { return service_points; }
 bool platform_busy() { return !pending_chords.empty() || !pending_key_bytes.empty() || (graphics_mode && screen_dirty); }
 const uint32_t* platform_shown_frame() { return shown_frame; }
 
@@ -261,7 +260,7 @@ void platform_exit(int code) {
         current_backend->close_window();
     }
     platform_log("exit %d", code);
-    current_backend->finish(code);
+    current_backend->finish(code, text_memory);
     std::fflush(nullptr);
     std::_Exit(code);
 }
@@ -285,9 +284,8 @@ void platform_close_audio() {
 void service_point(ServiceKind kind) {
     service_kind = kind;
     ++service_points;
-    if (kind == ServiceKind::key_test) ++key_tests;
     Backend& b = *current_backend;
-    b.pump_input();
+    b.pump_input(service_state());
     check_end_requests();
     uint64_t now = b.now_ns();
     render_silent(now);
@@ -302,8 +300,8 @@ void service_point(ServiceKind kind) {
     uint64_t deadline = now + 20000000u;
     if (timer_was_running && next_tick_ns < deadline) deadline = next_tick_ns;
     if (graphics_mode && screen_dirty) deadline = std::min(deadline, last_show_ns + b.refresh_interval_ns());
-    if (deadline > now) b.sleep_until(deadline);
-    b.pump_input();
+    if (deadline > now) b.sleep_until(deadline, service_state());
+    b.pump_input(service_state());
     check_end_requests();
     now = b.now_ns();
     render_silent(now);

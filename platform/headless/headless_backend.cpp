@@ -136,6 +136,8 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands,
 HeadlessBackend::HeadlessBackend(std::vector<ScriptCommand> script, std::string out_dir, uint64_t limit_ns,
                                  std::string wav_path)
     : script_(std::move(script)), limit_ns_(limit_ns), out_dir_(std::move(out_dir)), wav_path_(std::move(wav_path)) {
+    // The kit's own rate until it opens its audio (a run that ends before has none).
+    audio_rate_ = SoundSetupChoice{}.mixing_rate;
     std::error_code ec;
     std::filesystem::create_directories(out_dir_, ec);
     log_ = std::fopen((out_dir_ + "/log.txt").c_str(), "w");
@@ -157,15 +159,17 @@ bool HeadlessBackend::ready(std::string& error) const {
     return true;
 }
 
-void HeadlessBackend::sleep_until(uint64_t deadline_ns) {
-    if (platform_service_kind() == ServiceKind::key_test && !platform_busy()) idle_key_test_ = true;
+void HeadlessBackend::sleep_until(uint64_t deadline_ns, const ServiceState& at) {
+    if (at.kind == ServiceKind::key_test && !at.busy) idle_key_test_ = true;
     now_ = std::max(now_, deadline_ns);
 }
 
-void HeadlessBackend::pump_input() { step_script(); }
+void HeadlessBackend::pump_input(const ServiceState& at) { step_script(at); }
+
+void HeadlessBackend::show_frame(const uint32_t* pixels) { std::copy_n(pixels, frame_.size(), frame_.begin()); }
 
 // Runs the script as far as it can go at this service point.
-void HeadlessBackend::step_script() {
+void HeadlessBackend::step_script(const ServiceState& at) {
     for (;;) {
         if (pc_ >= script_.size()) {
             if (!started_) {
@@ -191,8 +195,8 @@ void HeadlessBackend::step_script() {
                     bytes.insert(bytes.end(), b.begin(), b.end());
                 }
                 platform_key_chord(bytes.data(), int(bytes.size()));
-                pushed_at_ = platform_service_count();
-                polled_ = platform_service_kind() == ServiceKind::key_test;
+                pushed_at_ = at.number;
+                polled_ = at.kind == ServiceKind::key_test;
                 if (c.kind != ScriptCommand::press) {
                     ++pc_;
                     started_ = false;
@@ -210,9 +214,9 @@ void HeadlessBackend::step_script() {
                 if (!idle_key_test_) return;
                 break;
             case ScriptCommand::press: {
-                if (platform_service_count() == pushed_at_) return;
+                if (at.number == pushed_at_) return;
                 if (!polled_) {
-                    if (platform_service_kind() == ServiceKind::key_test) polled_ = true;
+                    if (at.kind == ServiceKind::key_test) polled_ = true;
                     return;
                 }
                 std::vector<uint8_t> bytes;
@@ -277,7 +281,7 @@ void HeadlessBackend::step_script() {
 bool HeadlessBackend::shot(const std::string& name) {
     const std::string path = out_dir_ + "/" + name + ".png";
     const std::string tmp = path + ".tmp";
-    const uint32_t* frame = platform_shown_frame();
+    const uint32_t* frame = frame_.data();
     std::vector<uint8_t> rgb(size_t(screen_width) * screen_height * 3);
     for (size_t i = 0; i < size_t(screen_width) * screen_height; ++i) {
         rgb[3 * i] = uint8_t(frame[i] >> 16);
@@ -308,7 +312,7 @@ void HeadlessBackend::log(const char* line) {
     if (log_) std::fprintf(log_, "%10.3f %s\n", double(now_) / 1e9, line);
 }
 
-void HeadlessBackend::finish(int exit_code) {
+void HeadlessBackend::finish(int exit_code, const uint8_t* text_screen) {
     (void)exit_code;
     char line[128];
     std::snprintf(line, sizeof line, "audio frames %llu peak %d", static_cast<unsigned long long>(audio_frames_),
@@ -333,8 +337,8 @@ void HeadlessBackend::finish(int exit_code) {
         put32(wav_, 16);
         put16(wav_, 1);
         put16(wav_, 2);
-        put32(wav_, uint32_t(kit_mixing_rate()));
-        put32(wav_, uint32_t(kit_mixing_rate()) * 4);
+        put32(wav_, uint32_t(audio_rate_));
+        put32(wav_, uint32_t(audio_rate_) * 4);
         put16(wav_, 4);
         put16(wav_, 16);
         std::fwrite("data", 1, 4, wav_);
@@ -343,7 +347,7 @@ void HeadlessBackend::finish(int exit_code) {
         wav_ = nullptr;
     }
     if (std::FILE* t = std::fopen((out_dir_ + "/text.txt").c_str(), "w")) {
-        std::string text = text_screen_to_terminal(text_screen(), text_rows, false);
+        std::string text = text_screen_to_terminal(text_screen, text_rows, false);
         // Rows past the last one with anything on them are left out.
         while (text.size() >= 1 && text.back() == '\n' && (text.size() == 1 || text[text.size() - 2] == '\n'))
             text.pop_back();

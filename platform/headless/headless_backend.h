@@ -31,17 +31,21 @@ public:
     HeadlessBackend(std::vector<ScriptCommand> script, std::string out_dir, uint64_t limit_ns, std::string wav_path);
 
     uint64_t now_ns() override { return now_; }
-    void sleep_until(uint64_t deadline_ns) override;
-    void pump_input() override;
+    void sleep_until(uint64_t deadline_ns, const ServiceState& at) override;
+    void pump_input(const ServiceState& at) override;
     void open_window() override {}
     void close_window() override {}
-    void show_frame(const uint32_t*) override {}
+    void show_frame(const uint32_t* pixels) override;
     uint64_t refresh_interval_ns() override { return 16666667; }
-    bool open_audio(int, AudioRender) override { return false; }
+    // No device: the frames come through silent_audio, at `rate`.
+    bool open_audio(int rate, AudioRender) override {
+        audio_rate_ = rate;
+        return false;
+    }
     void close_audio() override {}
     void silent_audio(const int16_t* frames, int count) override;
     void log(const char* line) override;
-    void finish(int exit_code) override;
+    void finish(int exit_code, const uint8_t* text_screen) override;
 
     // False with a reason when the output directory cannot be written.
     bool ready(std::string& error) const;
@@ -50,7 +54,7 @@ public:
     void set_state_reporter(std::function<std::string()> reporter) { state_reporter_ = std::move(reporter); }
 
 private:
-    void step_script();
+    void step_script(const ServiceState& at);
     bool shot(const std::string& name);
 
     std::vector<ScriptCommand> script_;
@@ -66,6 +70,8 @@ private:
     std::FILE* log_ = nullptr;
     std::string wav_path_;
     std::FILE* wav_ = nullptr;
+    int audio_rate_;  // of the frames in the WAV file
+    std::vector<uint32_t> frame_ = std::vector<uint32_t>(size_t(screen_width) * screen_height);  // the last shown
     uint64_t audio_frames_ = 0;
     int audio_peak_ = 0;
     bool failed_ = false;

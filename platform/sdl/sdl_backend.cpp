@@ -122,7 +122,7 @@ uint64_t SdlBackend::now_ns() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
 }
 
-void SdlBackend::sleep_until(uint64_t deadline_ns) {
+void SdlBackend::sleep_until(uint64_t deadline_ns, const ServiceState&) {
     uint64_t now = now_ns();
     if (deadline_ns <= now) return;
     uint64_t remaining = deadline_ns - now;
@@ -136,7 +136,7 @@ void SdlBackend::sleep_until(uint64_t deadline_ns) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(ms, INT_MAX)));
 }
 
-void SdlBackend::pump_input() {
+void SdlBackend::pump_input(const ServiceState&) {
     bool end = false;
     bool redraw = false;
     SDL_Event event;
@@ -342,11 +342,11 @@ void SdlBackend::close_audio() {
 
 // --- the end ---------------------------------------------------------------
 
-void SdlBackend::finish(int exit_code) {
+void SdlBackend::finish(int exit_code, const uint8_t* text_screen) {
     (void)exit_code;
     close_audio();
     destroy_window();
-    std::string text = without_trailing_blank_lines(text_screen_to_terminal(text_screen(), text_rows, isatty(1)));
+    std::string text = without_trailing_blank_lines(text_screen_to_terminal(text_screen, text_rows, isatty(1)));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     SDL_Quit();

@@ -32,8 +32,8 @@ public:
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     uint64_t now_ns() override;
-    void sleep_until(uint64_t deadline_ns) override;
-    void pump_input() override;
+    void sleep_until(uint64_t deadline_ns, const ServiceState&) override;
+    void pump_input(const ServiceState&) override;
 
     void open_window() override;
     void close_window() override;
@@ -43,7 +43,7 @@ public:
     bool open_audio(int rate, AudioRender render) override;
     void close_audio() override;
 
-    void finish(int exit_code) override;
+    void finish(int exit_code, const uint8_t* text_screen) override;
 
     // For the audio device's callback (on the audio thread).
     void render_audio(int16_t* stereo_frames, int frames) { render_(stereo_frames, frames); }

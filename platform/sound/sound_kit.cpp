@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/backend.h"
+#include "platform/core/core_internal.h"
 #include "platform/core/service.h"
 #include "platform/term/terminal.h"
 
