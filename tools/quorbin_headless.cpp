@@ -22,6 +22,13 @@ int usage() {
     return 2;
 }
 
+// What the script's `state` command logs: where the reader is in the menus and pages.
+std::string program_state() {
+    return "menu_cursor=" + std::to_string(menu_cursor) + " page_no=" + std::to_string(page_no) +
+           " redraw_flag=" + std::to_string(redraw_flag) + " saved_selected_row=" + std::to_string(saved_selected_row) +
+           " saved_page_no=" + std::to_string(saved_page_no);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,11 +70,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorbin-headless: %s\n", error.c_str());
         return 2;
     }
-    headless.set_state_reporter([] {
-        return "menu_cursor=" + std::to_string(menu_cursor) + " page_no=" + std::to_string(page_no) +
-               " redraw_flag=" + std::to_string(redraw_flag) + " saved_selected_row=" +
-               std::to_string(saved_selected_row) + " saved_page_no=" + std::to_string(saved_page_no);
-    });
+    headless.set_state_reporter(program_state);
     set_backend(&headless);
     platform_catch_signals();
     platform_exit(quorbin_main(argc, argv));

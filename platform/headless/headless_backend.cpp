@@ -1,7 +1,5 @@
 #include "platform/headless/headless_backend.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -9,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <string>
 
 #include "platform/core/bios.h"
 #include "platform/core/service.h"
@@ -45,13 +44,49 @@ std::vector<uint8_t> break_bytes(const std::vector<uint8_t>& make) {
     return b;
 }
 
-void put16(std::FILE* f, uint16_t v) {
-    std::fputc(v & 0xFF, f);
-    std::fputc(v >> 8, f);
+// The argument readers of the commands that take more than a count of
+// arguments: each fills in the command, or gives the reason it is refused.
+
+std::string read_keys(const std::string&, const std::vector<std::string>& args, ScriptCommand& c) {
+    for (const std::string& k : args) {
+        std::vector<uint8_t> bytes = key_make_bytes(k);
+        if (bytes.empty()) return "unknown key \"" + k + "\"";
+        c.keys.push_back(bytes);
+    }
+    return {};
 }
-void put32(std::FILE* f, uint32_t v) {
-    put16(f, uint16_t(v & 0xFFFF));
-    put16(f, uint16_t(v >> 16));
+
+std::string read_frames(const std::string&, const std::vector<std::string>& args, ScriptCommand& c) {
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(args[0].c_str(), &end, 10);
+    if (*end || args[0][0] == '-' || n > 10000000ull) return "frames takes a number";
+    c.count = n;
+    return {};
+}
+
+// A name in the current directory (or the output directory), nowhere else.
+bool plain_file_name(const std::string& n) { return n.find('/') == std::string::npos && n != "." && n != ".."; }
+
+std::string read_file_name(const std::string& command, const std::vector<std::string>& args, ScriptCommand& c) {
+    const std::string& n = args[0];
+    if (!plain_file_name(n)) return command + " name \"" + n + "\" is not a plain file name";
+    c.name = n;
+    return {};
+}
+
+// A shot is not named like the run's own files.
+std::string read_shot_name(const std::string& command, const std::vector<std::string>& args, ScriptCommand& c) {
+    if (args[0] == "log" || args[0] == "text") return command + " name \"" + args[0] + "\" is not a plain file name";
+    return read_file_name(command, args, c);
+}
+
+std::string read_signal(const std::string&, const std::vector<std::string>& args, ScriptCommand& c) {
+    const std::map<std::string, int> signals = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+    const auto it = signals.find(args[0]);
+    if (it == signals.end()) return "signal takes INT, TERM or HUP";
+    c.signal_number = it->second;
+    c.name = it->first;
+    return {};
 }
 
 }  // namespace
@@ -61,6 +96,48 @@ std::vector<uint8_t> key_make_bytes(const std::string& name) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto it = key_table().find(lower);
     return it == key_table().end() ? std::vector<uint8_t>{} : it->second;
+}
+
+// ---------------------------------------------------------------------------
+
+struct HeadlessBackend::Command {
+    const char* name;
+    ScriptCommand::Kind kind;
+    // How many arguments it takes (max_args -1: any number), and what the
+    // error says after the command's name when there are fewer or more.
+    int min_args, max_args;
+    const char* too_few;
+    const char* too_many;
+    // Reads the arguments into the command; "" or the reason it is refused.
+    std::string (*read)(const std::string& command, const std::vector<std::string>& args, ScriptCommand& c);
+    // Ends the run when it takes longer than the time limit.
+    bool time_limited;
+    Step (HeadlessBackend::*run)(const ScriptCommand& c, const ServiceState& at, bool beginning);
+};
+
+const HeadlessBackend::Command HeadlessBackend::commands_[] = {
+    {"wait", ScriptCommand::wait, 0, 0, "", "takes no argument", nullptr, true, &HeadlessBackend::run_wait},
+    {"press", ScriptCommand::press, 1, -1, "needs a key", "", read_keys, true, &HeadlessBackend::run_press},
+    {"hold", ScriptCommand::hold, 1, 1, "needs a key", "takes one key", read_keys, true, &HeadlessBackend::run_hold},
+    {"release", ScriptCommand::release, 1, 1, "needs a key", "takes one key", read_keys, true,
+     &HeadlessBackend::run_release},
+    // Its own count of frames is how long it lasts, past the limit too.
+    {"frames", ScriptCommand::frames, 1, 1, "takes a number", "takes a number", read_frames, false,
+     &HeadlessBackend::run_frames},
+    {"shot", ScriptCommand::shot, 1, 1, "takes a name", "takes a name", read_shot_name, true,
+     &HeadlessBackend::run_shot},
+    {"close", ScriptCommand::close, 0, 0, "", "takes no argument", nullptr, true, &HeadlessBackend::run_close},
+    {"signal", ScriptCommand::signal, 1, 1, "takes INT, TERM or HUP", "takes INT, TERM or HUP", read_signal, true,
+     &HeadlessBackend::run_signal},
+    {"remove", ScriptCommand::remove, 1, 1, "takes a file name", "takes a file name", read_file_name, true,
+     &HeadlessBackend::run_remove},
+    {"corrupt", ScriptCommand::corrupt, 1, 1, "takes a file name", "takes a file name", read_file_name, true,
+     &HeadlessBackend::run_corrupt},
+    {"state", ScriptCommand::state, 0, 0, "", "takes no argument", nullptr, true, &HeadlessBackend::run_state},
+};
+
+const HeadlessBackend::Command& HeadlessBackend::command(ScriptCommand::Kind kind) {
+    return *std::find_if(std::begin(commands_), std::end(commands_), [&](const Command& t) { return t.kind == kind; });
 }
 
 bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error) {
@@ -75,58 +152,24 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands,
         if (!(words >> verb)) continue;
         std::vector<std::string> args;
         for (std::string w; words >> w;) args.push_back(w);
-        auto bad = [&](const std::string& why) {
+        const auto& table = HeadlessBackend::commands_;
+        const auto type = std::find_if(std::begin(table), std::end(table),
+                                       [&](const HeadlessBackend::Command& t) { return verb == t.name; });
+        std::string why;
+        ScriptCommand c{ScriptCommand::wait, {}, 0, {}, number};
+        if (type == std::end(table)) {
+            why = "unknown command \"" + verb + "\"";
+        } else if (int(args.size()) < type->min_args) {
+            why = verb + " " + type->too_few;
+        } else if (type->max_args >= 0 && int(args.size()) > type->max_args) {
+            why = verb + " " + type->too_many;
+        } else {
+            c.kind = type->kind;
+            if (type->read) why = type->read(verb, args, c);
+        }
+        if (!why.empty()) {
             error = "line " + std::to_string(number) + ": " + why;
             return false;
-        };
-        ScriptCommand c{ScriptCommand::wait, {}, 0, {}, number};
-        if (verb == "wait") {
-            if (!args.empty()) return bad("wait takes no argument");
-        } else if (verb == "press" || verb == "hold" || verb == "release") {
-            c.kind = verb == "press" ? ScriptCommand::press : verb == "hold" ? ScriptCommand::hold : ScriptCommand::release;
-            if (args.empty()) return bad(verb + " needs a key");
-            if (c.kind != ScriptCommand::press && args.size() != 1) return bad(verb + " takes one key");
-            for (const std::string& k : args) {
-                std::vector<uint8_t> bytes = key_make_bytes(k);
-                if (bytes.empty()) return bad("unknown key \"" + k + "\"");
-                c.keys.push_back(bytes);
-            }
-        } else if (verb == "frames") {
-            char* end = nullptr;
-            if (args.size() != 1) return bad("frames takes a number");
-            const unsigned long long n = std::strtoull(args[0].c_str(), &end, 10);
-            if (*end || args[0][0] == '-' || n > 10000000ull) return bad("frames takes a number");
-            c.kind = ScriptCommand::frames;
-            c.count = n;
-        } else if (verb == "shot") {
-            if (args.size() != 1) return bad("shot takes a name");
-            const std::string& n = args[0];
-            if (n.find('/') != std::string::npos || n == "." || n == ".." || n == "log" || n == "text")
-                return bad("shot name \"" + n + "\" is not a plain file name");
-            c.kind = ScriptCommand::shot;
-            c.name = n;
-        } else if (verb == "close") {
-            if (!args.empty()) return bad("close takes no argument");
-            c.kind = ScriptCommand::close;
-        } else if (verb == "signal") {
-            const std::map<std::string, int> signals = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
-            const auto it = args.size() == 1 ? signals.find(args[0]) : signals.end();
-            if (it == signals.end()) return bad("signal takes INT, TERM or HUP");
-            c.kind = ScriptCommand::signal;
-            c.signal_number = it->second;
-            c.name = it->first;
-        } else if (verb == "remove" || verb == "corrupt") {
-            if (args.size() != 1) return bad(verb + " takes a file name");
-            const std::string& n = args[0];
-            if (n.find('/') != std::string::npos || n == "." || n == "..")
-                return bad(verb + " name \"" + n + "\" is not a plain file name");
-            c.kind = verb == "remove" ? ScriptCommand::remove : ScriptCommand::corrupt;
-            c.name = n;
-        } else if (verb == "state") {
-            if (!args.empty()) return bad("state takes no argument");
-            c.kind = ScriptCommand::state;
-        } else {
-            return bad("unknown command \"" + verb + "\"");
         }
         commands.push_back(std::move(c));
     }
@@ -141,10 +184,7 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptCommand> script, std::string 
     std::error_code ec;
     std::filesystem::create_directories(out_dir_, ec);
     log_ = std::fopen((out_dir_ + "/log.txt").c_str(), "w");
-    if (!wav_path_.empty()) {
-        wav_ = std::fopen(wav_path_.c_str(), "wb");
-        if (wav_) std::fseek(wav_, 44, SEEK_SET);
-    }
+    if (!wav_path_.empty()) wav_.open(wav_path_);
 }
 
 bool HeadlessBackend::ready(std::string& error) const {
@@ -152,7 +192,7 @@ bool HeadlessBackend::ready(std::string& error) const {
         error = "cannot write " + out_dir_ + "/log.txt";
         return false;
     }
-    if (!wav_path_.empty() && !wav_) {
+    if (!wav_path_.empty() && !wav_.is_open()) {
         error = "cannot write " + wav_path_;
         return false;
     }
@@ -172,6 +212,7 @@ void HeadlessBackend::show_frame(const uint32_t* pixels) { std::copy_n(pixels, f
 void HeadlessBackend::step_script(const ServiceState& at) {
     for (;;) {
         if (pc_ >= script_.size()) {
+            // Past its end the program has the time limit to end by itself.
             if (!started_) {
                 started_ = true;
                 started_at_ = now_;
@@ -183,129 +224,128 @@ void HeadlessBackend::step_script(const ServiceState& at) {
             return;
         }
         const ScriptCommand& c = script_[pc_];
-        if (!started_) {
+        const Command& type = command(c.kind);
+        const bool beginning = !started_;
+        if (beginning) {
             started_ = true;
             started_at_ = now_;
             idle_key_test_ = false;
             polled_ = false;
-            if (c.kind == ScriptCommand::press || c.kind == ScriptCommand::hold || c.kind == ScriptCommand::release) {
-                std::vector<uint8_t> bytes;
-                for (const auto& k : c.keys) {
-                    const auto b = c.kind == ScriptCommand::release ? break_bytes(k) : k;
-                    bytes.insert(bytes.end(), b.begin(), b.end());
-                }
-                platform_key_chord(bytes.data(), int(bytes.size()));
-                pushed_at_ = at.number;
-                polled_ = at.kind == ServiceKind::key_test;
-                if (c.kind != ScriptCommand::press) {
-                    ++pc_;
-                    started_ = false;
-                    return;  // one chord per service point
-                }
-                return;
-            }
         }
-        if (c.kind != ScriptCommand::frames && now_ - started_at_ > limit_ns_) {
+        if (type.time_limited && now_ - started_at_ > limit_ns_) {
             log(("time limit at script line " + std::to_string(c.line)).c_str());
             platform_end(124);
         }
-        switch (c.kind) {
-            case ScriptCommand::wait:
-                if (!idle_key_test_) return;
-                break;
-            case ScriptCommand::press: {
-                if (at.number == pushed_at_) return;
-                if (!polled_) {
-                    if (at.kind == ServiceKind::key_test) polled_ = true;
-                    return;
-                }
-                std::vector<uint8_t> bytes;
-                for (const auto& k : c.keys) {
-                    const auto b = break_bytes(k);
-                    bytes.insert(bytes.end(), b.begin(), b.end());
-                }
-                platform_key_chord(bytes.data(), int(bytes.size()));
-                ++pc_;
-                started_ = false;
-                return;
-            }
-            case ScriptCommand::frames:
-                if (now_ - started_at_ < c.count * tick_ns) return;
-                break;
-            case ScriptCommand::shot:
-                if (!shot(c.name)) {
-                    std::fprintf(stderr, "quorbin-headless: cannot write %s/%s.png\n", out_dir_.c_str(), c.name.c_str());
-                    failed_ = true;
-                    platform_end(1);
-                }
-                break;
-            case ScriptCommand::close:
-            case ScriptCommand::signal:
-                if (c.kind == ScriptCommand::close) {
-                    log("close");
-                    platform_request_end(0);
-                } else {
-                    log(("signal " + c.name).c_str());
-                    std::raise(c.signal_number);
-                }
-                // The program sees it when this service point ends; nothing
-                // after it in the script runs.
-                ++pc_;
-                started_ = false;
-                return;
-            case ScriptCommand::remove: {
-                std::error_code ec;
-                std::filesystem::remove(c.name, ec);
-                log(("remove " + c.name).c_str());
-                break;
-            }
-            case ScriptCommand::corrupt:
-                // The file keeps its name but no longer holds what it did.
-                if (std::FILE* f = std::fopen(c.name.c_str(), "wb")) {
-                    std::fputs("this is no longer what it was\n", f);
-                    std::fclose(f);
-                }
-                log(("corrupt " + c.name).c_str());
-                break;
-            case ScriptCommand::state:
-                log(("state " + (state_reporter_ ? state_reporter_() : std::string())).c_str());
-                break;
-            default:
-                break;
-        }
+        const Step step = (this->*type.run)(c, at, beginning);
+        if (step == Step::stay) return;
         ++pc_;
         started_ = false;
+        if (step == Step::next_later) return;
     }
 }
 
-bool HeadlessBackend::shot(const std::string& name) {
-    const std::string path = out_dir_ + "/" + name + ".png";
-    const std::string tmp = path + ".tmp";
-    const uint32_t* frame = frame_.data();
-    std::vector<uint8_t> rgb(size_t(screen_width) * screen_height * 3);
-    for (size_t i = 0; i < size_t(screen_width) * screen_height; ++i) {
-        rgb[3 * i] = uint8_t(frame[i] >> 16);
-        rgb[3 * i + 1] = uint8_t(frame[i] >> 8);
-        rgb[3 * i + 2] = uint8_t(frame[i]);
+// The keys of the command pressed (their make codes) or released, together.
+void HeadlessBackend::send_chord(const ScriptCommand& c, bool released) {
+    std::vector<uint8_t> bytes;
+    for (const auto& k : c.keys) {
+        const auto b = released ? break_bytes(k) : k;
+        bytes.insert(bytes.end(), b.begin(), b.end());
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = screen_width;
-    image.height = screen_height;
-    image.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
-    if (!ok || ec) std::filesystem::remove(tmp, ec);
-    log(("shot " + name).c_str());
-    return ok && !ec;
+    platform_key_chord(bytes.data(), int(bytes.size()));
 }
+
+// --- the commands ----------------------------------------------------------
+
+// Until the program waits in a key test with nothing left to deliver or show.
+HeadlessBackend::Step HeadlessBackend::run_wait(const ScriptCommand&, const ServiceState&, bool) {
+    return idle_key_test_ ? Step::next : Step::stay;
+}
+
+// The keys go down together; they come up together once the program has
+// tested its keys at a later service point than the one they went down at.
+HeadlessBackend::Step HeadlessBackend::run_press(const ScriptCommand& c, const ServiceState& at, bool beginning) {
+    if (beginning) {
+        send_chord(c, false);
+        pushed_at_ = at.number;
+        polled_ = at.kind == ServiceKind::key_test;
+        return Step::stay;
+    }
+    if (at.number == pushed_at_) return Step::stay;
+    if (!polled_) {
+        if (at.kind == ServiceKind::key_test) polled_ = true;
+        return Step::stay;
+    }
+    send_chord(c, true);
+    return Step::next_later;
+}
+
+// One chord per service point.
+HeadlessBackend::Step HeadlessBackend::run_hold(const ScriptCommand& c, const ServiceState&, bool) {
+    send_chord(c, false);
+    return Step::next_later;
+}
+
+HeadlessBackend::Step HeadlessBackend::run_release(const ScriptCommand& c, const ServiceState&, bool) {
+    send_chord(c, true);
+    return Step::next_later;
+}
+
+HeadlessBackend::Step HeadlessBackend::run_frames(const ScriptCommand& c, const ServiceState&, bool) {
+    return now_ - started_at_ < c.count * tick_ns ? Step::stay : Step::next;
+}
+
+HeadlessBackend::Step HeadlessBackend::run_shot(const ScriptCommand& c, const ServiceState&, bool) {
+    const bool written = write_png(out_dir_ + "/" + c.name + ".png", frame_.data(), screen_width, screen_height);
+    log(("shot " + c.name).c_str());
+    if (!written) {
+        std::fprintf(stderr, "quorbin-headless: cannot write %s/%s.png\n", out_dir_.c_str(), c.name.c_str());
+        platform_end(1);
+    }
+    return Step::next;
+}
+
+// The program sees a close or a signal when this service point ends; nothing
+// after it in the script runs.
+HeadlessBackend::Step HeadlessBackend::run_close(const ScriptCommand&, const ServiceState&, bool) {
+    log("close");
+    platform_request_end(0);
+    return Step::next_later;
+}
+
+HeadlessBackend::Step HeadlessBackend::run_signal(const ScriptCommand& c, const ServiceState&, bool) {
+    log(("signal " + c.name).c_str());
+    std::raise(c.signal_number);
+    return Step::next_later;
+}
+
+HeadlessBackend::Step HeadlessBackend::run_remove(const ScriptCommand& c, const ServiceState&, bool) {
+    std::error_code ec;
+    std::filesystem::remove(c.name, ec);
+    log(("remove " + c.name).c_str());
+    return Step::next;
+}
+
+// The file keeps its name but no longer holds what it did.
+HeadlessBackend::Step HeadlessBackend::run_corrupt(const ScriptCommand& c, const ServiceState&, bool) {
+    if (std::FILE* f = std::fopen(c.name.c_str(), "wb")) {
+        std::fputs("this is no longer what it was\n", f);
+        std::fclose(f);
+    }
+    log(("corrupt " + c.name).c_str());
+    return Step::next;
+}
+
+HeadlessBackend::Step HeadlessBackend::run_state(const ScriptCommand&, const ServiceState&, bool) {
+    log(("state " + (state_reporter_ ? state_reporter_() : std::string())).c_str());
+    return Step::next;
+}
+
+// --- the end of the run ----------------------------------------------------
 
 void HeadlessBackend::silent_audio(const int16_t* frames, int count) {
     for (int i = 0; i < 2 * count; ++i) audio_peak_ = std::max(audio_peak_, std::abs(int(frames[i])));
     audio_frames_ += uint64_t(count);
-    if (wav_) std::fwrite(frames, sizeof(int16_t), size_t(2 * count), wav_);
+    wav_.append(frames, count);
 }
 
 void HeadlessBackend::log(const char* line) {
@@ -328,24 +368,7 @@ void HeadlessBackend::finish(int exit_code, const uint8_t* text_screen) {
             }
         std::fclose(status);
     }
-    if (wav_) {
-        const uint32_t data = uint32_t(audio_frames_ * 4);
-        std::fseek(wav_, 0, SEEK_SET);
-        std::fwrite("RIFF", 1, 4, wav_);
-        put32(wav_, 36 + data);
-        std::fwrite("WAVEfmt ", 1, 8, wav_);
-        put32(wav_, 16);
-        put16(wav_, 1);
-        put16(wav_, 2);
-        put32(wav_, uint32_t(audio_rate_));
-        put32(wav_, uint32_t(audio_rate_) * 4);
-        put16(wav_, 4);
-        put16(wav_, 16);
-        std::fwrite("data", 1, 4, wav_);
-        put32(wav_, data);
-        std::fclose(wav_);
-        wav_ = nullptr;
-    }
+    wav_.close(audio_rate_);
     if (std::FILE* t = std::fopen((out_dir_ + "/text.txt").c_str(), "w")) {
         std::string text = text_screen_to_terminal(text_screen, text_rows, false);
         // Rows past the last one with anything on them are left out.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/headless/image_sound_files.h"
 
 struct ScriptCommand {
     enum Kind { wait, press, hold, release, frames, shot, close, signal, remove, corrupt, state } kind;
@@ -54,8 +55,33 @@ public:
     void set_state_reporter(std::function<std::string()> reporter) { state_reporter_ = std::move(reporter); }
 
 private:
+    // What a command tells the script after its turn at a service point.
+    enum class Step {
+        stay,        // not done: its turn again at the next service point
+        next,        // done: the next command's turn at once
+        next_later,  // done: the next command's turn at the next service point
+    };
+    // One row of the table of commands (in the source): the command's name,
+    // the check of its arguments, what it does.
+    struct Command;
+    static const Command commands_[];
+    static const Command& command(ScriptCommand::Kind kind);
+    friend bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands, std::string& error);
+
     void step_script(const ServiceState& at);
-    bool shot(const std::string& name);
+    void send_chord(const ScriptCommand& c, bool released);
+    // The commands; `beginning` at the command's first turn.
+    Step run_wait(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_press(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_hold(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_release(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_frames(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_shot(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_close(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_signal(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_remove(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_corrupt(const ScriptCommand& c, const ServiceState& at, bool beginning);
+    Step run_state(const ScriptCommand& c, const ServiceState& at, bool beginning);
 
     std::vector<ScriptCommand> script_;
     size_t pc_ = 0;
@@ -69,11 +95,10 @@ private:
     std::string out_dir_;
     std::FILE* log_ = nullptr;
     std::string wav_path_;
-    std::FILE* wav_ = nullptr;
+    WavFile wav_;
     int audio_rate_;  // of the frames in the WAV file
-    std::vector<uint32_t> frame_ = std::vector<uint32_t>(size_t(screen_width) * screen_height);  // the last shown
     uint64_t audio_frames_ = 0;
     int audio_peak_ = 0;
-    bool failed_ = false;
+    std::vector<uint32_t> frame_ = std::vector<uint32_t>(size_t(screen_width) * screen_height);  // the last shown
     std::function<std::string()> state_reporter_;
 };
