@@ -18,6 +18,7 @@
 #include "engine/tune.h"
 #include "fake_backend.h"
 #include "platform/core/backend.h"
+#include "platform/core/core_internal.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/core/service.h"
 #include "platform/sound/sound_kit.h"
@@ -287,12 +288,17 @@ TEST_F(KeyChords, ArticlesMenuAndPages) {
 // A back end that notes the page state at every key test, and the run's log.
 class TracingBackend : public FakeBackend {
 public:
-    void pump_input() override {
-        const uint64_t n = platform_key_test_count();
-        if (!states.count(n)) states[n] = {menu_cursor, page_no};
+    void pump_input(const ServiceState& at) override {
+        // A service point may pump twice (before and after a sleep); count each key test once.
+        if (at.kind == ServiceKind::key_test && at.number != last_service_point) {
+            ++key_tests;
+            last_service_point = at.number;
+        }
+        if (!states.count(key_tests)) states[key_tests] = {menu_cursor, page_no};
     }
     void log(const char* line) override { lines.emplace_back(line); }
 
+    uint64_t key_tests = 0, last_service_point = 0;
     std::map<uint64_t, std::pair<int32_t, int32_t>> states;  // by key test: menu_cursor, page_no
     std::vector<std::string> lines;
 };
@@ -365,7 +371,7 @@ TEST(KeyChordsInProcess, KeysDownWhenARoutineStarts) {
         platform_key_chord(f4.data(), int(f4.size()));
         for (int i = 0; i < 8; ++i) platform_key_chord(esc.data(), int(esc.size()));
         page_no = 77;
-        const uint64_t first = platform_key_test_count() + 1;
+        const uint64_t first = b.key_tests + 1;
         main_menu();
         while (platform_busy()) service_point(ServiceKind::key_test);
         keyboard_remove();
