@@ -1,15 +1,22 @@
 // The real program on the SDL back end, with SDL's dummy video and audio
 // drivers: it ends tidily on a signal, and says why when there is no display.
+// The back end's window at sizes a desktop gives it: where the frame goes,
+// and what the window shows there.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/sdl/sdl_backend.h"
 #include "test_util.h"
 
 namespace {
@@ -127,6 +134,159 @@ TEST(SdlProgram, NoDisplayIsAClearMessageNotACrash) {
     EXPECT_EQ(message.rfind("quorbin: cannot open a window: ", 0), 0u) << message;
     EXPECT_FALSE(std::filesystem::exists(dir.file("module01.xm")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("module02.xm")));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the window at every size ---------------------------------------------------
+
+TEST(SdlWindow, FrameGoesInTheLargest43RectangleAtAWholeScaleFirst) {
+    const struct {
+        int width, height, max_scale;
+        FramePlacement expected;
+    } cases[] = {
+        {640, 480, 99, {0, 0, 640, 480, 1}},
+        {1280, 960, 99, {0, 0, 1280, 960, 2}},
+        {700, 525, 99, {0, 0, 700, 525, 1}},         // 4:3, not a whole multiple
+        {900, 500, 99, {116, 0, 667, 500, 1}},       // wide: bars left and right
+        {1000, 1000, 99, {0, 125, 1000, 750, 1}},    // tall: bars above and below
+        {1920, 1080, 99, {240, 0, 1440, 1080, 2}},
+        {3840, 2160, 99, {480, 0, 2880, 2160, 4}},
+        {3840, 2160, 3, {480, 0, 2880, 2160, 3}},    // the renderer's textures are smaller
+        {500, 375, 99, {0, 0, 500, 375, 1}},         // below the screen's size: shrunk
+        {1, 1, 99, {0, 0, 1, 1, 1}},
+        {0, 480, 99, {0, 0, 0, 0, 1}},               // minimised
+    };
+    for (const auto& c : cases) {
+        const FramePlacement p = place_frame(c.width, c.height, c.max_scale);
+        const FramePlacement& e = c.expected;
+        EXPECT_TRUE(p.x == e.x && p.y == e.y && p.width == e.width && p.height == e.height && p.scale == e.scale)
+            << c.width << "x" << c.height << ": " << p.x << "," << p.y << " " << p.width << "x" << p.height << " x"
+            << p.scale;
+    }
+    // Every size: inside the output, centred, 4:3 to the nearest pixel, the
+    // whole scale no larger than the rectangle.
+    for (int w = 1; w <= 2000; w += 37) {
+        for (int h = 1; h <= 1600; h += 29) {
+            const FramePlacement p = place_frame(w, h);
+            ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= w && p.y + p.height <= h) << w << "x" << h;
+            EXPECT_LE(std::abs((w - p.width) - 2 * p.x), 1) << w << "x" << h;
+            EXPECT_LE(std::abs((h - p.height) - 2 * p.y), 1) << w << "x" << h;
+            EXPECT_TRUE(p.width == w || p.height == h) << w << "x" << h;
+            EXPECT_LE(std::abs(p.width * 3 - p.height * 4), 3) << w << "x" << h;
+            EXPECT_TRUE(p.scale == 1 || (640 * p.scale <= p.width && 480 * p.scale <= p.height)) << w << "x" << h;
+        }
+    }
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+int brightness(uint32_t pixel) { return static_cast<int>(pixel & 0xFF); }
+
+// The ink of each stroke along a line of the window: the brightness summed
+// over each run of lit pixels.
+std::vector<int> stroke_inks(const std::vector<int>& line) {
+    std::vector<int> inks;
+    bool in_stroke = false;
+    for (int v : line) {
+        if (v > 0 && !in_stroke) inks.push_back(0);
+        if (v > 0) inks.back() += v;
+        in_stroke = v > 0;
+    }
+    return inks;
+}
+
+// The SDL back end's window (on SDL's dummy video driver, drawn by its
+// software renderer) resized as a desktop would, showing a frame of one-pixel
+// white strokes, every fourth column and every fourth row, inside a black
+// margin: the picture fills the 4:3 rectangle that fits, all of it shows, and
+// above the screen's size every stroke is drawn with the same weight.
+TEST(SdlWindow, ShowsTheWholeFrameIn43WithStrokesOfOneWeight) {
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+    std::vector<uint32_t> frame(640 * 480, 0);
+    for (int y = 2; y < 478; ++y)
+        for (int x = 2; x < 638; ++x)
+            if (x % 4 == 2 || y % 4 == 2) frame[y * 640 + x] = 0xFFFFFF;
+
+    SdlBackend sdl;
+    sdl.open_window();
+    sdl.show_frame(frame.data());
+    const struct {
+        int width, height;
+    } sizes[] = {{700, 525}, {900, 500}, {1280, 960}, {1000, 1000}, {1500, 1100}, {500, 375}, {640, 480}};
+    for (const auto& size : sizes) {
+        sdl.resize_window(size.width, size.height);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> shown = sdl.window_pixels(w, h);
+        ASSERT_EQ(w, size.width);
+        ASSERT_EQ(h, size.height);
+        const FramePlacement p = place_frame(w, h);
+        const std::string at = std::to_string(w) + "x" + std::to_string(h);
+
+        // Lit pixels only inside the 4:3 rectangle, reaching near its four
+        // sides (the frame's margin is two pixels of 640).
+        int left = w, right = -1, top = h, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (brightness(shown[y * w + x]) > 0) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        const int margin_x = 3 * p.width / 640 + 1, margin_y = 3 * p.height / 480 + 1;
+        EXPECT_TRUE(left >= p.x && left <= p.x + margin_x) << at << ": left edge at " << left;
+        EXPECT_TRUE(right < p.x + p.width && right >= p.x + p.width - 1 - margin_x) << at << ": right at " << right;
+        EXPECT_TRUE(top >= p.y && top <= p.y + margin_y) << at << ": top edge at " << top;
+        EXPECT_TRUE(bottom < p.y + p.height && bottom >= p.y + p.height - 1 - margin_y) << at << ": bottom at " << bottom;
+        EXPECT_LE(std::abs(p.width * 3 - p.height * 4), 3) << at;
+
+        // The vertical strokes along a row between two horizontal ones, the
+        // horizontal strokes along a column between two vertical ones.
+        const int row = p.y + (240 * 4 + 4) * p.height / (480 * 4);  // source row 241
+        const int column = p.x + (320 * 4 + 4) * p.width / (640 * 4);  // source column 321
+        std::vector<int> along_row, along_column;
+        for (int x = p.x; x < p.x + p.width; ++x) along_row.push_back(brightness(shown[row * w + x]));
+        for (int y = p.y; y < p.y + p.height; ++y) along_column.push_back(brightness(shown[y * w + column]));
+        for (const auto& [line, strokes, count, expected_ink] :
+             {std::tuple{along_row, "vertical", 159u, 255.0 * p.width / 640},
+              {along_column, "horizontal", 119u, 255.0 * p.height / 480}}) {
+            const std::vector<int> inks = stroke_inks(line);
+            EXPECT_EQ(inks.size(), count) << at << ": " << strokes << " strokes";
+            if (p.width < 640) continue;  // shrunk, a stroke cannot keep its weight
+            const auto [least, most] = std::minmax_element(inks.begin(), inks.end());
+            EXPECT_GE(*least, 0.85 * expected_ink) << at << ": " << strokes << " strokes";
+            EXPECT_LE(*most, 1.15 * expected_ink) << at << ": " << strokes << " strokes";
+        }
+    }
+    // At a whole multiple each pixel of the frame is a square of pixels.
+    sdl.resize_window(1280, 960);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = sdl.window_pixels(w, h);
+    ASSERT_EQ(shown.size(), 1280u * 960u);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x)
+            ASSERT_EQ(shown[y * 1280 + x] & 0xFFFFFF, frame[(y / 2) * 640 + x / 2]) << x << "," << y;
+    sdl.close_window();
 }
 
 }  // namespace

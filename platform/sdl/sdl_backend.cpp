@@ -75,10 +75,15 @@ bool shows_a_display() {
 
 }  // namespace
 
-FramePlacement place_frame(int width, int height) {
-    int scale = std::max(1, std::min(width / screen_width, height / screen_height));
-    int w = screen_width * scale;
-    int h = screen_height * scale;
+FramePlacement place_frame(int width, int height, int max_scale) {
+    if (width <= 0 || height <= 0) return {0, 0, 0, 0, 1};
+    int w = width, h = height;
+    // The nearest whole height (or width) to 4:3 of the side that limits.
+    if (width * screen_height <= height * screen_width)
+        h = (width * screen_height + screen_width / 2) / screen_width;
+    else
+        w = (height * screen_width + screen_height / 2) / screen_height;
+    int scale = std::clamp(std::min(w / screen_width, h / screen_height), 1, std::max(1, max_scale));
     return {(width - w) / 2, (height - h) / 2, w, h, scale};
 }
 
@@ -166,10 +171,17 @@ void SdlBackend::pump_input(const ServiceState&) {
         case SDL_DISPLAYEVENT:
             read_refresh_rate();
             break;
+        case SDL_RENDER_TARGETS_RESET:
+            // The enlarged frame is lost; it is drawn again at the next present.
+            redraw = true;
+            break;
         case SDL_RENDER_DEVICE_RESET:
             // The textures are gone with the device.
             if (texture_) SDL_DestroyTexture(texture_);
+            if (enlarged_) SDL_DestroyTexture(enlarged_);
             texture_ = nullptr;
+            enlarged_ = nullptr;
+            enlarged_scale_ = 0;
             if (create_texture() && have_frame_) {
                 SDL_UpdateTexture(texture_, nullptr, frame_.data(), screen_width * 4);
             }
@@ -205,7 +217,9 @@ void SdlBackend::cannot_open_window() {
 bool SdlBackend::create_texture() {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, screen_width,
                                  screen_height);
-    return texture_ != nullptr;
+    if (!texture_) return false;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    return true;
 }
 
 bool SdlBackend::create_window() {
@@ -213,18 +227,32 @@ bool SdlBackend::create_window() {
     window_ = SDL_CreateWindow("Quorbin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                                screen_height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return false;
-    SDL_SetWindowMinimumSize(window_, screen_width, screen_height);
+    // The picture shrinks with the window, so a window smaller than the
+    // screen still shows all of it; below half its size text is no longer
+    // legible.
+    SDL_SetWindowMinimumSize(window_, screen_width / 2, screen_height / 2);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
+    max_scale_ = 1;
+    SDL_RendererInfo info;
+    if (SDL_RenderTargetSupported(renderer_) && SDL_GetRendererInfo(renderer_, &info) == 0) {
+        // A limit of 0 means none.
+        int w = info.max_texture_width ? info.max_texture_width / screen_width : 1 << 16;
+        int h = info.max_texture_height ? info.max_texture_height / screen_height : 1 << 16;
+        max_scale_ = std::max(1, std::min(w, h));
+    }
     return create_texture();
 }
 
 void SdlBackend::destroy_window() {
     if (texture_) SDL_DestroyTexture(texture_);
+    if (enlarged_) SDL_DestroyTexture(enlarged_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
+    enlarged_ = nullptr;
+    enlarged_scale_ = 0;
     renderer_ = nullptr;
     window_ = nullptr;
     window_shown_ = false;
@@ -271,21 +299,66 @@ void SdlBackend::show_frame(const uint32_t* pixels) {
     present();
 }
 
-// The last frame, scaled and centred on black; black before the first frame.
-void SdlBackend::present() {
+// The frame enlarged `scale` times pixel for pixel, to be drawn smoothly to
+// its place; the frame itself when the renderer cannot draw into a texture.
+SDL_Texture* SdlBackend::enlarged(int scale) {
+    if (enlarged_ && enlarged_scale_ != scale) {
+        SDL_DestroyTexture(enlarged_);
+        enlarged_ = nullptr;
+    }
+    if (!enlarged_) {
+        enlarged_scale_ = scale;
+        enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                      screen_width * scale, screen_height * scale);
+        if (!enlarged_) return texture_;
+        SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    }
+    if (SDL_SetRenderTarget(renderer_, enlarged_) != 0) return texture_;
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return enlarged_;
+}
+
+// The last frame in its 4:3 place on black; black before the first frame.
+// False when there is nothing to draw into.
+bool SdlBackend::draw() {
     // Nothing to see in a minimised window (and a synchronised present there
     // may wait for a refresh that never comes); it is drawn when restored.
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) return false;
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (have_frame_ && texture_) {
-        FramePlacement p = place_frame(width, height);
+        FramePlacement p = place_frame(width, height, max_scale_);
         SDL_Rect target{p.x, p.y, p.width, p.height};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        // At a whole multiple the frame goes there pixel for pixel in one step.
+        bool whole = p.width == screen_width * p.scale && p.height == screen_height * p.scale;
+        SDL_RenderCopy(renderer_, whole ? texture_ : enlarged(p.scale), nullptr, &target);
+    }
+    return true;
+}
+
+void SdlBackend::present() {
+    if (draw()) SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::resize_window(int width, int height) {
+    if (!window_) return;
+    SDL_SetWindowSize(window_, width, height);
+    pump_input();
+}
+
+std::vector<uint32_t> SdlBackend::window_pixels(int& width, int& height) {
+    width = height = 0;
+    if (!window_shown_ || !draw() || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return {};
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) != 0) {
+        width = height = 0;
+        return {};
     }
     SDL_RenderPresent(renderer_);
+    return pixels;
 }
 
 void SdlBackend::read_refresh_rate() {
