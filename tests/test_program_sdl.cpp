@@ -1,7 +1,7 @@
 // The real program on the SDL back end, with SDL's dummy video and audio
 // drivers: it ends tidily on a signal, and says why when there is no display.
 // The back end's window at sizes a desktop gives it: where the frame goes,
-// and what the window shows there.
+// and what the window shows there. Its icon.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_icon.h"
 #include "test_util.h"
 
 namespace {
@@ -255,9 +256,11 @@ TEST(SdlWindow, ShowsTheWholeFrameIn43WithStrokesOfOneWeight) {
                 }
         const int margin_x = 3 * p.width / 640 + 1, margin_y = 3 * p.height / 480 + 1;
         EXPECT_TRUE(left >= p.x && left <= p.x + margin_x) << at << ": left edge at " << left;
-        EXPECT_TRUE(right < p.x + p.width && right >= p.x + p.width - 1 - margin_x) << at << ": right at " << right;
+        EXPECT_TRUE(right < p.x + p.width && right >= p.x + p.width - 1 - margin_x)
+            << at << ": right edge at " << right;
         EXPECT_TRUE(top >= p.y && top <= p.y + margin_y) << at << ": top edge at " << top;
-        EXPECT_TRUE(bottom < p.y + p.height && bottom >= p.y + p.height - 1 - margin_y) << at << ": bottom at " << bottom;
+        EXPECT_TRUE(bottom < p.y + p.height && bottom >= p.y + p.height - 1 - margin_y)
+            << at << ": bottom edge at " << bottom;
         EXPECT_LE(std::abs(p.width * 3 - p.height * 4), 3) << at;
 
         // The vertical strokes along a row between two horizontal ones, the
@@ -287,6 +290,32 @@ TEST(SdlWindow, ShowsTheWholeFrameIn43WithStrokesOfOneWeight) {
         for (int x = 0; x < 1280; ++x)
             ASSERT_EQ(shown[y * 1280 + x] & 0xFFFFFF, frame[(y / 2) * 640 + x / 2]) << x << "," << y;
     sdl.close_window();
+}
+
+// The icon is the logo's chrome Q: opaque letter, a half-transparent black
+// shadow, clear around it and through the letter's bowl; the face sky-blue
+// above the chrome's horizon and earth-brown below it.
+TEST(SdlWindow, IconIsTheChromeQ) {
+    auto at = [](int x, int y) { return window_icon[y * window_icon_size + x]; };
+    int opaque = 0;
+    for (uint32_t pixel : window_icon) {
+        const uint32_t alpha = pixel >> 24;
+        ASSERT_TRUE(alpha == 0 || alpha == 0xFF || pixel == 0x80000000u) << std::hex << pixel;
+        opaque += alpha == 0xFF;
+    }
+    EXPECT_GT(opaque, window_icon_size * window_icon_size / 3);
+    const int last = window_icon_size - 1;
+    for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}, {24, 30}})
+        EXPECT_EQ(at(x, y) >> 24, 0u) << "clear at " << x << "," << y;
+    EXPECT_EQ(at(48, 40), 0x80000000u) << "the shadow right of the letter";
+    // The Q's left stroke, inside its bevel.
+    const uint32_t sky = at(12, 15), earth = at(12, 42);
+    auto red = [](uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); };
+    auto blue = [](uint32_t p) { return static_cast<int>(p & 0xFF); };
+    EXPECT_EQ(sky >> 24, 0xFFu);
+    EXPECT_EQ(earth >> 24, 0xFFu);
+    EXPECT_GT(blue(sky), red(sky)) << std::hex << sky;
+    EXPECT_GT(red(earth), blue(earth)) << std::hex << earth;
 }
 
 }  // namespace

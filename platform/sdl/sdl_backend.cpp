@@ -17,6 +17,7 @@
 #include "platform/core/service.h"
 #include "platform/term/terminal.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/window_icon.h"
 
 namespace {
 
@@ -227,6 +228,13 @@ bool SdlBackend::create_window() {
     window_ = SDL_CreateWindow("Quorbin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                                screen_height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return false;
+    // SDL copies the icon's pixels.
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(window_icon), window_icon_size,
+                                                               window_icon_size, 32, window_icon_size * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
     // The picture shrinks with the window, so a window smaller than the
     // screen still shows all of it; below half its size text is no longer
     // legible.
