@@ -60,18 +60,28 @@ struct Painter {
 // alphabet is one pixel row, so the 9-row letters take 5 text rows.
 
 constexpr int logo_pixel_rows = 10;
-constexpr int logo_gap = 2;  // pixel columns between "QUORBIN" and "4"
+// Pixel columns between letters: the first takes the shadow of the letter on
+// its left, the second stays empty so that each letter stands apart.
+constexpr int letter_gap = 2;
+constexpr int logo_gap = 4;  // pixel columns between "QUORBIN" and "4"
 
-constexpr int logo_width_of(std::string_view word) {
+// Calls `at(glyph, x)` for each letter of `word` with the pixel column it starts at.
+template <typename At>
+constexpr int set_word(std::string_view word, At at) {
     int pen = 0, width = 0;
     for (char c : word) {
         const logo_font::LogoGlyph* g = logo_font::find_logo_glyph(c);
         if (!g) continue;
-        if (pen) pen += 1;
+        if (pen) pen += letter_gap;
+        at(*g, pen);
         width = pen + logo_font::glyph_cells(*g);
         pen += logo_font::glyph_advance(*g);
     }
     return width;
+}
+
+constexpr int logo_width_of(std::string_view word) {
+    return set_word(word, [](const logo_font::LogoGlyph&, int) {});
 }
 
 constexpr int name_width = logo_width_of("QUORBIN");
@@ -92,18 +102,11 @@ struct LogoPixels {
 };
 
 constexpr void draw_word(LogoPixels& out, std::string_view word, int x0, const uint8_t (&colours)[logo_pixel_rows]) {
-    int pen = 0;
-    bool first = true;
-    for (char c : word) {
-        const logo_font::LogoGlyph* g = logo_font::find_logo_glyph(c);
-        if (!g) continue;
-        if (!first) pen += 1;
-        first = false;
+    set_word(word, [&](const logo_font::LogoGlyph& g, int pen) {
         for (int r = 0; r < logo_font::glyph_rows; ++r)
-            for (int k = 0; k < logo_font::glyph_cells(*g); ++k)
-                if (g->rows[r][k] == '#') out.px[r][x0 + pen + k] = colours[r];
-        pen += logo_font::glyph_advance(*g);
-    }
+            for (int k = 0; k < logo_font::glyph_cells(g); ++k)
+                if (g.rows[r][k] == '#') out.px[r][x0 + pen + k] = colours[r];
+    });
 }
 
 constexpr LogoPixels logo_pixels() {
@@ -121,6 +124,30 @@ constexpr uint8_t logo_pixel(const LogoPixels& p, int x, int y) {
     if (uint8_t c = at(x, y)) return c;
     return at(x - 1, y - 1) ? shadow_colour : 0;
 }
+
+// Whether an empty pixel column, shadow included, runs down the logo in front
+// of every letter but the first.
+constexpr bool letters_stand_apart() {
+    const LogoPixels px = logo_pixels();
+    auto empty_column = [&](int x) {
+        for (int y = 0; y < logo_pixel_rows; ++y)
+            if (logo_pixel(px, x, y)) return false;
+        return true;
+    };
+    bool apart = true;
+    auto check = [&](int x0) {
+        return [&, x0](const logo_font::LogoGlyph&, int pen) {
+            if (x0 + pen == 0) return;
+            bool found = false;
+            for (int x = x0 + pen - letter_gap; x < x0 + pen; ++x) found = found || empty_column(x);
+            apart = apart && found;
+        };
+    };
+    set_word("QUORBIN", check(0));
+    set_word("4", check(name_width + logo_gap));
+    return apart;
+}
+static_assert(letters_stand_apart());
 
 // One cell from its upper and lower pixel colours. A background colour must be
 // one of the eight dark ones (the high bit of the attribute would blink), so a
