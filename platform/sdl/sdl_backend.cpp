@@ -354,7 +354,7 @@ void SdlBackend::present() {
 void SdlBackend::resize_window(int width, int height) {
     if (!window_) return;
     SDL_SetWindowSize(window_, width, height);
-    pump_input();
+    pump_input(ServiceState{ServiceKind::key_test, 0, false});
 }
 
 std::vector<uint32_t> SdlBackend::window_pixels(int& width, int& height) {
