@@ -379,10 +379,11 @@ TEST_F(Program, MusicPlays) {
 }
 
 TEST_F(Program, RunsOutOfTimeTidily) {
-    ProgramRun r = run("wait\n", "--limit 2");
+    ProgramRun r = run("# the intro alone outlasts the limit\nwait\n", "--limit 2");
     EXPECT_EQ(r.exit_code, 124);
     EXPECT_TRUE(r.files_left.empty());
     EXPECT_GE(r.find("mode 3h"), 0);
+    EXPECT_GE(r.find("time limit at script line 2"), 0) << "the line the script stood on";
 }
 
 // --- failures --------------------------------------------------------------

@@ -156,7 +156,9 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& commands,
         const auto type = std::find_if(std::begin(table), std::end(table),
                                        [&](const HeadlessBackend::Command& t) { return verb == t.name; });
         std::string why;
-        ScriptCommand c{ScriptCommand::wait, {}, 0, {}, number};
+        ScriptCommand c{};
+        c.kind = ScriptCommand::wait;
+        c.line = number;
         if (type == std::end(table)) {
             why = "unknown command \"" + verb + "\"";
         } else if (int(args.size()) < type->min_args) {
