@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
-          libsdl2-dev libopenmpt-dev libpng-dev clang libclang-rt-14-dev nasm python3)
+          libsdl2-dev libopenmpt-dev libebur128-dev libpng-dev clang libclang-rt-14-dev nasm python3)
 
 deps() {
     local missing=()
