@@ -7,6 +7,7 @@
 #include <cstring>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -227,4 +228,81 @@ TEST(Tunes, CreditsFitTheHelpPageLine) {
         }
     }
     EXPECT_NE(std::string(tune_titles[0]), tune_titles[1]);
+}
+
+namespace {
+
+// The cells of a pattern, every command of every row and channel, for comparing patterns by content.
+std::vector<int> pattern_cells(openmpt::module& mod, int pattern) {
+    std::vector<int> cells{mod.get_pattern_num_rows(pattern)};
+    for (int row = 0; row < mod.get_pattern_num_rows(pattern); ++row)
+        for (int ch = 0; ch < mod.get_num_channels(); ++ch)
+            for (int command = openmpt::module::command_note; command <= openmpt::module::command_parameter; ++command)
+                cells.push_back(mod.get_pattern_row_channel_command(pattern, row, ch, command));
+    return cells;
+}
+
+}  // namespace
+
+TEST(Tunes, FirstTuneIsASongOfDistinctSectionsThatLoopsBackSeamlessly) {
+    auto mod = load(0);
+    const Playback& p = playback(0);
+    // Two and a half to three and a half minutes a pass.
+    EXPECT_GE(p.duration, 150.0);
+    EXPECT_LE(p.duration, 210.0);
+    // No section is a copy of another: each order plays a pattern of its own content.
+    std::vector<std::vector<int>> seen;
+    for (int o = 0; o < mod->get_num_orders(); ++o) {
+        const auto cells = pattern_cells(*mod, mod->get_order_pattern(o));
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), cells), seen.end()) << "order " << o << " repeats an earlier one";
+        seen.push_back(cells);
+    }
+    // Across the loop: the last second before the song starts over is as loud as the
+    // first second after it, within 6 dB: no drop-out, no jump.
+    const auto& b = tune_bytes(0);
+    const int restart = b[66] | (b[67] << 8);
+    ASSERT_TRUE(p.order_start.count(restart));
+    const size_t end = static_cast<size_t>(p.duration * rate) * 2, second = 2 * static_cast<size_t>(rate);
+    ASSERT_GE(p.stereo.size(), end + second);
+    const double before = rms_db(p.stereo, end - second, end), after = rms_db(p.stereo, end, end + second);
+    EXPECT_NEAR(before, after, 6.0);
+}
+
+TEST(Tunes, FirstTuneIsPlayedWithAccentsBendsAndVibrato) {
+    auto mod = load(0);
+    using M = openmpt::module;
+    // Per channel: the volume column's values, and which effects are used.
+    std::map<int, std::set<int>> volumes;
+    std::map<std::string, int> effects;
+    for (int o = 0; o < mod->get_num_orders(); ++o) {
+        const int pat = mod->get_order_pattern(o);
+        for (int row = 0; row < mod->get_pattern_num_rows(pat); ++row)
+            for (int ch = 0; ch < mod->get_num_channels(); ++ch) {
+                if (const int v = mod->get_pattern_row_channel_command(pat, row, ch, M::command_volume))
+                    volumes[ch].insert(v);
+                if (mod->get_pattern_row_channel_command(pat, row, ch, M::command_parameter))
+                    ++effects[mod->format_pattern_row_channel_command(pat, row, ch, M::command_effect)];
+            }
+    }
+    constexpr int lead = 0, bass = 6;  // channels of the first tune
+    EXPECT_GE(volumes[lead].size(), 12u) << "the lead's notes are all at one volume";
+    EXPECT_GE(volumes[bass].size(), 6u) << "the bass line has no accents";
+    for (const char* effect : {"4", "3", "1", "2"}) EXPECT_GE(effects[effect], 4) << "effect " << effect << "xx";
+}
+
+TEST(Tunes, FirstTuneIsMixedWideAndWithHeadroom) {
+    const auto& x = playback(0).stereo;
+    ASSERT_FALSE(x.empty());
+    double ll = 0, rr = 0, lr = 0;
+    int16_t largest = 0;
+    for (size_t i = 0; i + 1 < x.size(); i += 2) {
+        ll += static_cast<double>(x[i]) * x[i];
+        rr += static_cast<double>(x[i + 1]) * x[i + 1];
+        lr += static_cast<double>(x[i]) * x[i + 1];
+        largest = std::max({largest, static_cast<int16_t>(std::abs(x[i])), static_cast<int16_t>(std::abs(x[i + 1]))});
+    }
+    // A stereo picture: the parts panned apart, not one mono mix on both sides.
+    EXPECT_LT(lr / std::sqrt(ll * rr), 0.85);
+    // Peaks stay a decibel under full scale.
+    EXPECT_LT(20.0 * std::log10(largest / 32768.0), -1.0);
 }

@@ -9,7 +9,8 @@
 // pass, integrated loudness and loudness range (EBU R 128), true and sample
 // peak, samples at full scale, the left-right correlation, the order
 // positions and the distinct patterns they play, and the time each position
-// is first reached. --channels adds each channel's loudness played alone.
+// is first reached, with the loudness of each. --channels adds each channel's
+// loudness played alone.
 #include <ebur128.h>
 
 #include <algorithm>
@@ -62,9 +63,11 @@ struct Meter {
 struct Pass {
     double seconds = 0;
     double lufs = 0, range = 0, true_peak = 0, sample_peak = 0;
+    double loudest_at = 0;  // seconds into the pass of the largest sample
     size_t clipped = 0;
     double correlation = 0;
     std::vector<double> position_start;  // by order index; negative when never reached
+    std::vector<double> position_lufs;   // integrated loudness of each position's first playing
 };
 
 std::unique_ptr<openmpt::module_ext> open(const std::vector<uint8_t>& bytes) {
@@ -85,25 +88,36 @@ Pass measure(const std::vector<uint8_t>& bytes, int solo = -1) {
     Meter meter(EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
     Pass p;
     p.position_start.assign(static_cast<size_t>(mod->get_num_orders()), -1.0);
+    std::vector<std::unique_ptr<Meter>> by_position(p.position_start.size());
     const size_t block = static_cast<size_t>(rate) / 1000;  // positions are timed to the millisecond
     std::vector<int16_t> buf(2 * block);
     size_t frames = 0;
     double ll = 0, rr = 0, lr = 0;
+    int largest = -1;
     for (;;) {
         const int order = mod->get_current_order();
-        if (order >= 0 && order < static_cast<int>(p.position_start.size()) && p.position_start[order] < 0)
+        if (order >= 0 && order < static_cast<int>(p.position_start.size()) && p.position_start[order] < 0) {
             p.position_start[order] = static_cast<double>(frames) / rate;
+            by_position[order] = std::make_unique<Meter>(EBUR128_MODE_I);
+        }
         const size_t n = mod->read_interleaved_stereo(rate, block, buf.data());
         if (n == 0) break;
         meter.add(buf.data(), n);
+        if (order >= 0 && order < static_cast<int>(by_position.size()) && by_position[order])
+            by_position[order]->add(buf.data(), n);
         for (size_t i = 0; i < n; ++i) {
             const double l = buf[2 * i], r = buf[2 * i + 1];
             ll += l * l, rr += r * r, lr += l * r;
+            if (const int m = static_cast<int>(std::max(std::fabs(l), std::fabs(r))); m > largest) {
+                largest = m;
+                p.loudest_at = static_cast<double>(frames + i) / rate;
+            }
             p.clipped += (buf[2 * i] == 32767 || buf[2 * i] == -32768) + (buf[2 * i + 1] == 32767 || buf[2 * i + 1] == -32768);
         }
         frames += n;
     }
     p.seconds = static_cast<double>(frames) / rate;
+    for (auto& m : by_position) p.position_lufs.push_back(m ? m->integrated() : -HUGE_VAL);
     p.lufs = meter.integrated();
     ebur128_loudness_range(meter.state.get(), &p.range);
     for (unsigned ch = 0; ch < 2; ++ch) {
@@ -153,8 +167,8 @@ int report(const std::string& path, bool channels) {
     std::printf("%s \"%s\"\n", path.c_str(), mod->get_metadata("title").c_str());
     std::printf("  one pass        %.2f s at %d Hz\n", p.seconds, rate);
     std::printf("  loudness        %.1f LUFS integrated, range %.1f LU\n", p.lufs, p.range);
-    std::printf("  peak            %.2f dBFS true, %.2f dBFS sample, %zu samples at full scale\n", db(p.true_peak),
-                db(p.sample_peak), p.clipped);
+    std::printf("  peak            %.2f dBFS true, %.2f dBFS sample (at %.2f s), %zu samples at full scale\n",
+                db(p.true_peak), db(p.sample_peak), p.loudest_at, p.clipped);
     std::printf("  stereo          left-right correlation %.3f\n", p.correlation);
     std::printf("  order list      %d positions, %zu distinct patterns", mod->get_num_orders(), distinct_patterns(*mod));
     if (const int restart = xm_restart_position(bytes); restart >= 0) std::printf(", loops back to %d", restart);
@@ -164,6 +178,8 @@ int report(const std::string& path, bool channels) {
         if (p.position_start[o] < 0) std::printf(" %zu:never", o);
         else std::printf(" %zu:%.2f", o, p.position_start[o]);
     }
+    std::printf("\n  positions (LUFS)");
+    for (size_t o = 0; o < p.position_lufs.size(); ++o) std::printf(" %zu:%.1f", o, p.position_lufs[o]);
     std::printf("\n");
     if (channels) {
         for (int ch = 0; ch < mod->get_num_channels(); ++ch) {

@@ -329,3 +329,59 @@ xm::Envelope envelope(std::initializer_list<xm::EnvelopePoint> points, int susta
 }
 
 }  // namespace tune
+
+namespace tune {
+
+void accents(Timeline& tl, int ch, int from, int to, std::string_view pattern) {
+    if (pattern.empty()) return;
+    for (int row = std::max(from, 0); row < to && row < tl.rows(); ++row) {
+        xm::Cell& c = tl.at(row, ch);
+        const char a = pattern[static_cast<size_t>(row - from) % pattern.size()];
+        if (c.note == xm::no_note || c.note == xm::key_off || a < '0' || a > '9') continue;
+        if (c.volume >= 0x10 && c.volume <= 0x50) c.volume = xm::set_volume(scaled(c.volume - 0x10, (a - '0' + 1) * 10));
+    }
+}
+
+void volume_shape(Timeline& tl, int ch, int start, int rows, int from_volume, int to_volume) {
+    for (int i = 0; i < rows; ++i) {
+        if (!tl.inside(start + i, ch) || tl.at(start + i, ch).note == xm::key_off) continue;
+        const int v = rows > 1 ? from_volume + (to_volume - from_volume) * i / (rows - 1) : from_volume;
+        tl.at(start + i, ch).volume = xm::set_volume(v);
+    }
+}
+
+void effect_run(Timeline& tl, int ch, int start, int rows, uint8_t effect, uint8_t param) {
+    for (int row = start; row < start + rows; ++row) {
+        if (!tl.inside(row, ch)) continue;
+        const xm::Cell& c = tl.at(row, ch);
+        if (c.effect == 0 && c.param == 0) tl.effect(row, ch, effect, param);
+    }
+}
+
+void vibrato_on_long_notes(Timeline& tl, int ch, int from, int to, int min_rows, int delay, uint8_t param) {
+    for (int row = std::max(from, 0); row < to && row < tl.rows(); ++row) {
+        const uint8_t n = tl.at(row, ch).note;
+        if (n == xm::no_note || n == xm::key_off) continue;
+        int end = row + 1;
+        while (end < tl.rows() && tl.at(end, ch).note == xm::no_note) ++end;
+        if (end - row >= min_rows) effect_run(tl, ch, row + delay, end - row - delay, xm::fx_vibrato, param);
+    }
+}
+
+void strum(Timeline& tl, const std::vector<int>& chs, int instrument, const std::vector<ChordSpan>& chords,
+           std::string_view rhythm, int lowest, int volume) {
+    if (rhythm.empty()) return;
+    for (const ChordSpan& span : chords) {
+        const std::array<int, 3> v = voicing(span.chord, lowest);
+        for (int i = 0; i < span.rows; ++i) {
+            const char r = rhythm[static_cast<size_t>(i) % rhythm.size()];
+            for (size_t k = 0; k < chs.size() && k < v.size(); ++k) {
+                if (r == 'x') tl.note(span.row + i, chs[k], v[k], instrument, volume);
+                else if (r == 'o') tl.note(span.row + i, chs[k], v[k], instrument, volume * 2 / 3);
+                else if (r == '-') tl.key_off(span.row + i, chs[k]);
+            }
+        }
+    }
+}
+
+}  // namespace tune

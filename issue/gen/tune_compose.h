@@ -126,3 +126,32 @@ xm::Instrument instrument(std::string name, xm::Sample sample, xm::Envelope volu
 xm::Envelope envelope(std::initializer_list<xm::EnvelopePoint> points, int sustain = -1);
 
 }  // namespace tune
+
+// Playing a written part: accents, volume shapes, vibrato and bends laid over the notes
+// a writer above has put down, and chords struck in a rhythm.
+namespace tune {
+
+// Scales the volume of each note of channel `ch` on rows from .. to-1 by the accent
+// pattern, one character a row, repeated from `from`: a digit d plays the note at
+// (d + 1) * 10 percent of its volume; any other character leaves it.
+void accents(Timeline& tl, int ch, int from, int to, std::string_view pattern);
+
+// Moves the channel's volume in a straight line from `from_volume` to `to_volume` over
+// rows start .. start + rows - 1 (the volume column of every row but a release): a
+// swell or a fade under a held note.
+void volume_shape(Timeline& tl, int ch, int start, int rows, int from_volume, int to_volume);
+
+// The effect on rows start .. start + rows - 1 of the channel that have none of their own.
+void effect_run(Timeline& tl, int ch, int start, int rows, uint8_t effect, uint8_t param);
+
+// Vibrato (4xy) on each note of channel `ch` starting in from .. to-1 that sounds
+// `min_rows` rows or more before the channel's next note or release, from `delay` rows
+// after its attack to its end: a player's vibrato comes in once the note is held.
+void vibrato_on_long_notes(Timeline& tl, int ch, int from, int to, int min_rows, int delay, uint8_t param);
+
+// Chords struck in a rhythm: each channel one tone of the voicing, 'x' at `volume`,
+// 'o' at two thirds of it, '-' releases, '.' holds; the rhythm restarts with each chord.
+void strum(Timeline& tl, const std::vector<int>& chs, int instrument, const std::vector<ChordSpan>& chords,
+           std::string_view rhythm, int lowest, int volume);
+
+}  // namespace tune
