@@ -274,14 +274,23 @@ TEST(Tunes, FirstTuneIsPlayedWithAccentsBendsAndVibrato) {
     // Per channel: the volume column's values, and which effects are used.
     std::map<int, std::set<int>> volumes;
     std::map<std::string, int> effects;
+    std::vector<bool> sounding(mod->get_num_channels(), false);
     for (int o = 0; o < mod->get_num_orders(); ++o) {
         const int pat = mod->get_order_pattern(o);
         for (int row = 0; row < mod->get_pattern_num_rows(pat); ++row)
             for (int ch = 0; ch < mod->get_num_channels(); ++ch) {
                 if (const int v = mod->get_pattern_row_channel_command(pat, row, ch, M::command_volume))
                     volumes[ch].insert(v);
-                if (mod->get_pattern_row_channel_command(pat, row, ch, M::command_parameter))
-                    ++effects[mod->format_pattern_row_channel_command(pat, row, ch, M::command_effect)];
+                if (const int note = mod->get_pattern_row_channel_command(pat, row, ch, M::command_note))
+                    sounding[ch] = note <= 120;  // above: a release
+                if (!mod->get_pattern_row_channel_command(pat, row, ch, M::command_parameter)) continue;
+                const std::string effect = mod->format_pattern_row_channel_command(pat, row, ch, M::command_effect);
+                ++effects[effect];
+                // A vibrato or a bend belongs to a note that is held, not to a channel at rest.
+                if (effect == "4" || effect == "1" || effect == "2") {
+                    EXPECT_TRUE(sounding[ch]) << effect << "xx with no note, order " << o << " row " << row
+                                              << " channel " << ch;
+                }
             }
     }
     constexpr int lead = 0, bass = 6;  // channels of the first tune

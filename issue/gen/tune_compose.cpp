@@ -362,8 +362,9 @@ void vibrato_on_long_notes(Timeline& tl, int ch, int from, int to, int min_rows,
     for (int row = std::max(from, 0); row < to && row < tl.rows(); ++row) {
         const uint8_t n = tl.at(row, ch).note;
         if (n == xm::no_note || n == xm::key_off) continue;
+        // A note still sounding at `to` is held up to there: what follows is another part's to shape.
         int end = row + 1;
-        while (end < tl.rows() && tl.at(end, ch).note == xm::no_note) ++end;
+        while (end < std::min(to, tl.rows()) && tl.at(end, ch).note == xm::no_note) ++end;
         if (end - row >= min_rows) effect_run(tl, ch, row + delay, end - row - delay, xm::fx_vibrato, param);
     }
 }

@@ -145,8 +145,8 @@ void volume_shape(Timeline& tl, int ch, int start, int rows, int from_volume, in
 void effect_run(Timeline& tl, int ch, int start, int rows, uint8_t effect, uint8_t param);
 
 // Vibrato (4xy) on each note of channel `ch` starting in from .. to-1 that sounds
-// `min_rows` rows or more before the channel's next note or release, from `delay` rows
-// after its attack to its end: a player's vibrato comes in once the note is held.
+// `min_rows` rows or more before the channel's next note or release (or `to`), from
+// `delay` rows after its attack to its end: a player's vibrato comes in once the note is held.
 void vibrato_on_long_notes(Timeline& tl, int ch, int from, int to, int min_rows, int delay, uint8_t param);
 
 // Chords struck in a rhythm: each channel one tone of the voicing, 'x' at `volume`,

@@ -1,22 +1,22 @@
 // "Raster Dreams": the first stand-in tune, in A minor at 125 BPM (speed 6,
-// 0.12 s a row, 16 rows a bar, 1.92 s a bar).
+// 0.12 s a row, 16 rows a bar, 1.92 s a bar), 167 s a pass.
 //
-// Orders (bars) and what they carry:
-//   0  intro (4): pads swell in under a music-box bell with its echo;
-//      the arpeggio and a held bass join halfway                      Am F C G
-//   1  lift (1): the dominant, a snare roll, a rising cymbal          E
-//   2  drop (2): crash, drums, bass and arpeggio, no lead yet         Am F
-//   3  first theme (8): the pulse lead, held pads                     Am F C G Am F G E
-//   4  first theme again (8), higher, chords struck in a rhythm       Am F C G Am F G E
-//   5  second theme (8): long notes, four on the floor                F G Em Am Dm E F G
-//   6  bridge (8): half time, lead and bell answer each other         Dm Am F C Dm Am E E
-//   7  solo (8): a saw lead in sixteenths over a falling bass         Am G F E Am G F E
-//   8  solo, second half (8), climbing                                Dm Am E Am F G E E
-//   9  breakdown (8): no drums but hats, the bell has the theme       Am F C G Am F G E
-//   10 build (4): the kick returns and climbs, a roll, a swell        Am F G E
-//   11 return of the first theme (8), the bell an octave over it      Am F C G Am F G E
-//   12 return of the second theme (8), the bell a third below         F G Em Am Dm E F G
-//   13 turnaround (4), a fill into order 3, where the song loops      Dm F Esus4 E
+// Orders (bars, start in seconds) and what they carry:
+//   0  intro (4, 0.00): pads swell in under a music-box bell with its echo;
+//      the arpeggio and a held bass join halfway                          Am F C G
+//   1  lift (1, 7.68): the dominant, a snare roll, a rising cymbal        E
+//   2  drop (2, 9.60): crash, drums, bass and arpeggio, no lead yet       Am F
+//   3  first theme (8, 13.44): the pulse lead, held pads                  Am F C G Am F G E
+//   4  first theme again (8, 28.80), higher, chords struck in a rhythm    Am F C G Am F G E
+//   5  second theme (8, 44.16): long notes, four on the floor             F G Em Am Dm E F G
+//   6  bridge (8, 59.52): half time, lead and bell answer each other      Dm Am F C Dm Am E E
+//   7  solo (8, 74.88): a saw lead in sixteenths over pushing chords      Am G F E Am G F E
+//   8  solo, second half (8, 90.24), climbing                             Dm Am E Am F G E E
+//   9  breakdown (8, 105.60): no drums but hats, the bell has the theme   Am F C G Am F G E
+//   10 build (4, 120.96): the kick returns and climbs, a roll, a swell    Am F G E
+//   11 return of the first theme (8, 128.64), the bell an octave over it  Am F C G Am F G E
+//   12 return of the second theme (8, 144.00), the bell a third below     F G Em Am Dm E F G
+//   13 turnaround (4, 159.36), a fill into order 3, where the song loops  Dm F Esus4 E
 // Orders 0 and 1 take 80 rows (9.6 s), order 2 32 rows (3.84 s): the title
 // picture fades out as order 2 starts and the menu comes in with order 3.
 #include "issue/gen/tune_compose.h"
@@ -273,7 +273,7 @@ void play_melody(Timeline& tl, int ch, int instrument, int start, const char* te
             else tune::volume_shape(tl, ch, n.row + 2, n.length - 2, v, v * 2 / 3);
         }
     }
-    tune::vibrato_on_long_notes(tl, ch, start, end, 6, 2, 0x44);
+    tune::vibrato_on_long_notes(tl, ch, start, end, 6, 2, 0x64);
 }
 
 }  // namespace
