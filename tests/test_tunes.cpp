@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <ebur128.h>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 #include <set>
@@ -244,74 +245,99 @@ std::vector<int> pattern_cells(openmpt::module& mod, int pattern) {
 
 }  // namespace
 
-TEST(Tunes, FirstTuneIsASongOfDistinctSectionsThatLoopsBackSeamlessly) {
-    auto mod = load(0);
-    const Playback& p = playback(0);
-    // Two and a half to three and a half minutes a pass.
-    EXPECT_GE(p.duration, 150.0);
-    EXPECT_LE(p.duration, 210.0);
-    // No section is a copy of another: each order plays a pattern of its own content.
-    std::vector<std::vector<int>> seen;
-    for (int o = 0; o < mod->get_num_orders(); ++o) {
-        const auto cells = pattern_cells(*mod, mod->get_order_pattern(o));
-        EXPECT_EQ(std::find(seen.begin(), seen.end(), cells), seen.end()) << "order " << o << " repeats an earlier one";
-        seen.push_back(cells);
+TEST(Tunes, EachIsASongOfDistinctSectionsThatLoopsBackSeamlessly) {
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "tune " << which + 1);
+        auto mod = load(which);
+        const Playback& p = playback(which);
+        // Two and a half to three and a half minutes a pass.
+        EXPECT_GE(p.duration, 150.0);
+        EXPECT_LE(p.duration, 210.0);
+        // No section is a copy of another: each order plays a pattern of its own content.
+        std::vector<std::vector<int>> seen;
+        for (int o = 0; o < mod->get_num_orders(); ++o) {
+            const auto cells = pattern_cells(*mod, mod->get_order_pattern(o));
+            EXPECT_EQ(std::find(seen.begin(), seen.end(), cells), seen.end()) << "order " << o << " repeats an earlier one";
+            seen.push_back(cells);
+        }
+        // Across the loop: the last second before the song starts over is as loud as the
+        // first second after it, within 6 dB: no drop-out, no jump.
+        const auto& b = tune_bytes(which);
+        const int restart = b[66] | (b[67] << 8);
+        ASSERT_TRUE(p.order_start.count(restart));
+        const size_t end = static_cast<size_t>(p.duration * rate) * 2, second = 2 * static_cast<size_t>(rate);
+        ASSERT_GE(p.stereo.size(), end + second);
+        const double before = rms_db(p.stereo, end - second, end), after = rms_db(p.stereo, end, end + second);
+        EXPECT_NEAR(before, after, 6.0);
     }
-    // Across the loop: the last second before the song starts over is as loud as the
-    // first second after it, within 6 dB: no drop-out, no jump.
-    const auto& b = tune_bytes(0);
-    const int restart = b[66] | (b[67] << 8);
-    ASSERT_TRUE(p.order_start.count(restart));
-    const size_t end = static_cast<size_t>(p.duration * rate) * 2, second = 2 * static_cast<size_t>(rate);
-    ASSERT_GE(p.stereo.size(), end + second);
-    const double before = rms_db(p.stereo, end - second, end), after = rms_db(p.stereo, end, end + second);
-    EXPECT_NEAR(before, after, 6.0);
 }
 
-TEST(Tunes, FirstTuneIsPlayedWithAccentsBendsAndVibrato) {
-    auto mod = load(0);
+TEST(Tunes, EachIsPlayedWithAccentsBendsAndVibrato) {
     using M = openmpt::module;
-    // Per channel: the volume column's values, and which effects are used.
-    std::map<int, std::set<int>> volumes;
-    std::map<std::string, int> effects;
-    std::vector<bool> sounding(mod->get_num_channels(), false);
-    for (int o = 0; o < mod->get_num_orders(); ++o) {
-        const int pat = mod->get_order_pattern(o);
-        for (int row = 0; row < mod->get_pattern_num_rows(pat); ++row)
-            for (int ch = 0; ch < mod->get_num_channels(); ++ch) {
-                if (const int v = mod->get_pattern_row_channel_command(pat, row, ch, M::command_volume))
-                    volumes[ch].insert(v);
-                if (const int note = mod->get_pattern_row_channel_command(pat, row, ch, M::command_note))
-                    sounding[ch] = note <= 120;  // above: a release
-                if (!mod->get_pattern_row_channel_command(pat, row, ch, M::command_parameter)) continue;
-                const std::string effect = mod->format_pattern_row_channel_command(pat, row, ch, M::command_effect);
-                ++effects[effect];
-                // A vibrato or a bend belongs to a note that is held, not to a channel at rest.
-                if (effect == "4" || effect == "1" || effect == "2") {
-                    EXPECT_TRUE(sounding[ch]) << effect << "xx with no note, order " << o << " row " << row
-                                              << " channel " << ch;
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "tune " << which + 1);
+        auto mod = load(which);
+        // Per channel: the volume column's values, and which effects are used.
+        std::map<int, std::set<int>> volumes;
+        std::map<std::string, int> effects;
+        std::vector<bool> sounding(mod->get_num_channels(), false);
+        for (int o = 0; o < mod->get_num_orders(); ++o) {
+            const int pat = mod->get_order_pattern(o);
+            for (int row = 0; row < mod->get_pattern_num_rows(pat); ++row)
+                for (int ch = 0; ch < mod->get_num_channels(); ++ch) {
+                    if (const int v = mod->get_pattern_row_channel_command(pat, row, ch, M::command_volume))
+                        volumes[ch].insert(v);
+                    if (const int note = mod->get_pattern_row_channel_command(pat, row, ch, M::command_note))
+                        sounding[ch] = note <= 120;  // above: a release
+                    if (!mod->get_pattern_row_channel_command(pat, row, ch, M::command_parameter)) continue;
+                    const std::string effect = mod->format_pattern_row_channel_command(pat, row, ch, M::command_effect);
+                    ++effects[effect];
+                    // A vibrato or a bend belongs to a note that is held, not to a channel at rest.
+                    if (effect == "4" || effect == "1" || effect == "2") {
+                        EXPECT_TRUE(sounding[ch]) << effect << "xx with no note, order " << o << " row " << row
+                                                  << " channel " << ch;
+                    }
                 }
-            }
+        }
+        constexpr int lead = 0, bass = 6;  // the same channels in both tunes
+        EXPECT_GE(volumes[lead].size(), 12u) << "the lead's notes are all at one volume";
+        EXPECT_GE(volumes[bass].size(), 6u) << "the bass line has no accents";
+        for (const char* effect : {"4", "3", "1", "2"}) EXPECT_GE(effects[effect], 4) << "effect " << effect << "xx";
     }
-    constexpr int lead = 0, bass = 6;  // channels of the first tune
-    EXPECT_GE(volumes[lead].size(), 12u) << "the lead's notes are all at one volume";
-    EXPECT_GE(volumes[bass].size(), 6u) << "the bass line has no accents";
-    for (const char* effect : {"4", "3", "1", "2"}) EXPECT_GE(effects[effect], 4) << "effect " << effect << "xx";
 }
 
-TEST(Tunes, FirstTuneIsMixedWideAndWithHeadroom) {
-    const auto& x = playback(0).stereo;
-    ASSERT_FALSE(x.empty());
-    double ll = 0, rr = 0, lr = 0;
-    int16_t largest = 0;
-    for (size_t i = 0; i + 1 < x.size(); i += 2) {
-        ll += static_cast<double>(x[i]) * x[i];
-        rr += static_cast<double>(x[i + 1]) * x[i + 1];
-        lr += static_cast<double>(x[i]) * x[i + 1];
-        largest = std::max({largest, static_cast<int16_t>(std::abs(x[i])), static_cast<int16_t>(std::abs(x[i + 1]))});
+// Integrated loudness (EBU R 128) of one pass of a tune, in LUFS.
+double integrated_loudness(int which) {
+    const Playback& p = playback(which);
+    std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> meter{ebur128_init(2, rate, EBUR128_MODE_I),
+                                                                   [](ebur128_state* s) { ebur128_destroy(&s); }};
+    const size_t frames = std::min(p.stereo.size() / 2, static_cast<size_t>(p.duration * rate));
+    ebur128_add_frames_short(meter.get(), p.stereo.data(), frames);
+    double lufs = -HUGE_VAL;
+    ebur128_loudness_global(meter.get(), &lufs);
+    return lufs;
+}
+
+TEST(Tunes, EachIsMixedWideAndWithHeadroomAtOneLoudness) {
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "tune " << which + 1);
+        const auto& x = playback(which).stereo;
+        ASSERT_FALSE(x.empty());
+        double ll = 0, rr = 0, lr = 0;
+        int16_t largest = 0;
+        for (size_t i = 0; i + 1 < x.size(); i += 2) {
+            ll += static_cast<double>(x[i]) * x[i];
+            rr += static_cast<double>(x[i + 1]) * x[i + 1];
+            lr += static_cast<double>(x[i]) * x[i + 1];
+            largest = std::max({largest, static_cast<int16_t>(std::abs(x[i])), static_cast<int16_t>(std::abs(x[i + 1]))});
+        }
+        // A stereo picture: the parts panned apart, not one mono mix on both sides.
+        EXPECT_LT(lr / std::sqrt(ll * rr), 0.85);
+        // Peaks stay a decibel under full scale.
+        EXPECT_LT(20.0 * std::log10(largest / 32768.0), -1.0);
+        // Near -14 LUFS, as loud as the tunes of the time.
+        EXPECT_NEAR(integrated_loudness(which), -14.0, 1.0);
     }
-    // A stereo picture: the parts panned apart, not one mono mix on both sides.
-    EXPECT_LT(lr / std::sqrt(ll * rr), 0.85);
-    // Peaks stay a decibel under full scale.
-    EXPECT_LT(20.0 * std::log10(largest / 32768.0), -1.0);
+    // F2 and F3 do not jump in level: within one loudness unit of each other.
+    EXPECT_NEAR(integrated_loudness(0), integrated_loudness(1), 1.0);
 }
