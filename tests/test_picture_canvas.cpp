@@ -67,3 +67,30 @@ TEST(PictureCanvas, DitheredRampKeepsItsEndsAndItsAverage) {
     EXPECT_EQ(picture::ramp_at(first, count, -0.5, 3, 3), first);
     EXPECT_EQ(picture::ramp_at(first, count, 1.5, 3, 3), first + count - 1);
 }
+
+TEST(PictureCanvas, BandedRampHoldsFlatBandsAndDithersOnlyItsSeams) {
+    constexpr int first = 40, count = 5;
+    auto entries_over_tile = [&](double t, double seam) {
+        std::vector<int> seen;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) seen.push_back(picture::band_at(first, count, t, x, y, seam));
+        return seen;
+    };
+    // The first half of each step is flat: one entry over the whole tile.
+    for (int step = 0; step + 1 < count; ++step)
+        for (int e : entries_over_tile((step + 0.3) / (count - 1), 0.5)) EXPECT_EQ(e, first + step) << step;
+    // In the seam the tile mixes the entry and the next one, more of the next the farther in.
+    int previous_next = -1;
+    for (double into : {0.55, 0.7, 0.85, 0.99}) {
+        int next = 0;
+        for (int e : entries_over_tile((1 + into) / (count - 1), 0.5)) {
+            ASSERT_TRUE(e == first + 1 || e == first + 2) << "t into step 1: " << into;
+            next += e == first + 2;
+        }
+        EXPECT_GT(next, previous_next) << into;
+        previous_next = next;
+    }
+    EXPECT_EQ(picture::band_at(first, count, -1.0, 0, 0), first);
+    EXPECT_EQ(picture::band_at(first, count, 2.0, 1, 2), first + count - 1);
+    EXPECT_EQ(picture::band_at(first, count, 0.999, 3, 1, 0.0), first + count - 2) << "no seam: no dither";
+}

@@ -34,6 +34,21 @@ uint8_t ramp_at(int first, int count, double t, int x, int y) {
     return static_cast<uint8_t>(first + base);
 }
 
+double dither_threshold4(int x, int y) {
+    static constexpr int rank[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return (rank[y & 3][x & 3] + 0.5) / 16.0;
+}
+
+uint8_t band_at(int first, int count, double t, int x, int y, double seam) {
+    const double pos = std::clamp(t, 0.0, 1.0) * (count - 1);
+    int base = static_cast<int>(pos);
+    if (base >= count - 1) return static_cast<uint8_t>(first + count - 1);
+    seam = std::clamp(seam, 1e-6, 1.0);
+    const double into_seam = (pos - base - (1.0 - seam)) / seam;
+    if (into_seam > dither_threshold4(x, y)) ++base;
+    return static_cast<uint8_t>(first + base);
+}
+
 namespace {
 
 // Squared distance transform of one line (Felzenszwalb and Huttenlocher):

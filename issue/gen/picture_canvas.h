@@ -41,6 +41,16 @@ double dither_threshold(int x, int y);
 // entry, 1 = last), dithered between the two nearest entries.
 uint8_t ramp_at(int first, int count, double t, int x, int y);
 
+// The same ramp drawn as flat bands with dithered seams, the way a gradient
+// is painted by hand: each entry holds most of its step flat, and only the
+// last `seam` part of the step (0..1) is crossed into the next entry with the
+// 4x4 ordered pattern. seam 1 is ramp_at with the coarser pattern.
+uint8_t band_at(int first, int count, double t, int x, int y, double seam = 0.5);
+
+// The 4x4 ordered-dither threshold at (x, y), in (0, 1): the coarse pattern
+// whose crosshatch reads at a glance.
+double dither_threshold4(int x, int y);
+
 // A deterministic pseudo-random sequence (xorshift), so every build draws the
 // same pictures.
 class Random {

@@ -75,85 +75,279 @@ struct Grid {
 };
 
 // ---- the cover ---------------------------------------------------------------
+//
+// A sunset over a grid floor, painted the way it would be by hand: the sky in
+// flat bands with dithered seams, a banded sun behind streaks of cloud, a
+// mountain range lit from the sun's side, a small city on the right, and a
+// floor with a glowing horizon and the sun's reflection broken into streaks.
 
 constexpr int horizon = 330;
 constexpr int sun_x = 320;
-constexpr int sun_y = 318;
-constexpr int sun_r = 118;
+constexpr int sun_y = 320;
+constexpr int sun_r = 116;
 
-// Sky position 0 (zenith) .. 1 (horizon), brightened around the sun.
+// Sky position 0 (zenith) .. 1 (horizon), lifted in rings around the sun.
 double sky_position(int x, int y) {
     const double t = std::clamp(y / double(horizon), 0.0, 1.0);
-    const double d = std::hypot(x - sun_x, (y - sun_y) * 1.4) / sun_r;
-    const double glow = 0.22 * std::exp(-(d - 1.0) * (d - 1.0) * 1.5) * smoothstep(0.0, 1.0, d);
-    return std::min(1.0, std::pow(t, 1.7) + glow * t);
+    const double d = std::hypot(x - sun_x, (y - sun_y) * 1.25) / sun_r;
+    const double glow = d > 1.0 ? 0.30 * std::exp(-(d - 1.0) * 2.4) : 0.30;
+    return std::min(1.0, std::pow(t, 1.6) + glow * (0.25 + 0.75 * t));
 }
 
+// The sun's slits: gaps cut out of its lower half, each wider than the one above.
 bool in_sun(int x, int y) {
     if (y >= horizon) return false;
     const double dx = x + 0.5 - sun_x, dy = y + 0.5 - sun_y;
     if (dx * dx + dy * dy > double(sun_r) * sun_r) return false;
-    // Bands cut out of the lower half, wider towards the horizon.
     const int band_top = sun_y - sun_r / 2;
     if (y < band_top) return true;
-    const int period = 13;
+    const int period = 12;
     const int offset = y - band_top;
-    return offset % period >= 1 + 2 * (offset / period);
+    return offset % period >= 1 + offset / period;
+}
+
+struct Star {
+    int x, y, arm;  // arm 0: a single bright pixel; otherwise a cross this long
+};
+// The bright stars are placed, not scattered: a loose arc over the logo and a few in the corners.
+constexpr Star bright_stars[] = {{28, 18, 3},  {118, 152, 2}, {212, 12, 2}, {402, 20, 3}, {611, 16, 2},
+                                 {604, 206, 2}, {36, 210, 1}, {470, 160, 1}, {300, 166, 1}, {160, 230, 0},
+                                 {520, 228, 0}, {70, 110, 1}, {632, 120, 1}};
+
+void draw_star(Canvas& c, const Star& s) {
+    c.set(s.x, s.y, pp::title_white);
+    for (int k = 1; k <= s.arm; ++k) {
+        const auto level = static_cast<uint8_t>(pp::grey_first + 50 - k * 12);
+        c.set(s.x - k, s.y, level), c.set(s.x + k, s.y, level), c.set(s.x, s.y - k, level), c.set(s.x, s.y + k, level);
+    }
+    if (s.arm >= 3) {
+        const auto diagonal = static_cast<uint8_t>(pp::grey_first + 30);
+        c.set(s.x - 1, s.y - 1, diagonal), c.set(s.x + 1, s.y - 1, diagonal);
+        c.set(s.x - 1, s.y + 1, diagonal), c.set(s.x + 1, s.y + 1, diagonal);
+    }
+}
+
+// A shooting star falling to the lower left, its tail thinning into dots.
+void draw_shooting_star(Canvas& c) {
+    constexpr int head_x = 548, head_y = 200, length = 70;
+    for (int i = length; i >= 0; --i) {
+        const int x = head_x + i, y = head_y - i * 2 / 5;
+        const double fade = 1.0 - i / double(length);
+        if (i > length / 2 && i % 2) continue;  // the far half of the tail breaks up
+        c.set(x, y, static_cast<uint8_t>(pp::grey_first + 18 + static_cast<int>(fade * fade * 45)));
+    }
+    draw_star(c, {head_x, head_y, 1});
+}
+
+void draw_stars(Canvas& c) {
+    // Faint stars on a jittered grid, so that they neither clump nor line up.
+    picture::Random rnd(0x51A75u);
+    for (int gy = 0; gy < 240; gy += 14) {
+        for (int gx = 0; gx < W; gx += 18) {
+            const int x = gx + rnd.below(18), y = gy + rnd.below(14);
+            const double sky = sky_position(x, y);
+            const double bright = rnd.unit();
+            if (sky > 0.32 || rnd.unit() < 0.35 + sky * 2) continue;
+            const int level = 14 + static_cast<int>(bright * bright * 38 * (1.0 - sky * 2.2));
+            c.set(x, y, static_cast<uint8_t>(pp::grey_first + std::clamp(level, 10, 60)));
+        }
+    }
+    for (const Star& s : bright_stars)
+        if (sky_position(s.x, s.y) < 0.45) draw_star(c, s);
+    draw_shooting_star(c);
+}
+
+// A streak of cloud lying across the sky: thickest in its middle, dark on
+// top and lit along its underside by the sun below it.
+struct Cloud {
+    int y, x0, x1;
+    double thickness;
+    uint32_t seed;
+};
+constexpr Cloud clouds[] = {{182, 30, 236, 5.0, 11}, {238, 150, 470, 8.0, 23}, {266, 396, 630, 6.5, 37},
+                            {290, 10, 226, 6.0, 41}};
+
+void draw_clouds(Canvas& c) {
+    for (const Cloud& cl : clouds) {
+        const std::vector<double> edge = ridge(cl.x1 - cl.x0 + 1, cl.seed * 2654435761u, 0.75);
+        for (int x = cl.x0; x <= cl.x1; ++x) {
+            const double u = (x - cl.x0) / double(cl.x1 - cl.x0);
+            const double half = cl.thickness * std::pow(std::sin(u * 3.14159265), 0.6) * (0.3 + edge[x - cl.x0]);
+            if (half < 0.8) continue;
+            const int top = static_cast<int>(std::lround(cl.y - half * 0.8));
+            const int bottom = static_cast<int>(std::lround(cl.y + half * 0.35));
+            for (int y = top; y <= bottom; ++y) {
+                const double depth = (y - top) / std::max(1.0, double(bottom - top));
+                uint8_t e;
+                if (y == bottom)
+                    e = in_sun(x, y - 2) ? static_cast<uint8_t>(pp::sun_first + 1)
+                                         : static_cast<uint8_t>(pp::sky_first + 17);
+                else if (y == bottom - 1 && bottom - top > 3)
+                    e = static_cast<uint8_t>(pp::sky_first + 13);
+                else
+                    e = picture::band_at(pp::violet_first + 8, 14, 0.2 + depth * 0.75, x, y, 0.6);
+                c.set(x, y, e);
+            }
+        }
+    }
 }
 
 void draw_sky(Canvas& c) {
     for (int y = 0; y < horizon; ++y)
-        for (int x = 0; x < W; ++x) c.set(x, y, ramp_at(pp::sky_first, pp::sky_count, sky_position(x, y), x, y));
+        for (int x = 0; x < W; ++x)
+            c.set(x, y, picture::band_at(pp::sky_first, pp::sky_count, sky_position(x, y), x, y, 0.45));
+    draw_stars(c);
 
-    // Stars, thinning out as the sky brightens.
-    picture::Random rnd(0x51A75u);
-    for (int i = 0; i < 700; ++i) {
-        const int x = rnd.below(W), y = rnd.below(horizon - 90);
-        const double sky = sky_position(x, y);
-        const double bright = rnd.unit();
-        if (sky > 0.35 || rnd.unit() < sky * 2.5) continue;
-        const int level = 18 + static_cast<int>(bright * bright * 40 * (1.0 - sky * 2));
-        c.set(x, y, static_cast<uint8_t>(pp::grey_first + std::clamp(level, 10, 63)));
-        if (bright > 0.965 && sky < 0.2) {
-            // A few large stars with a small cross.
-            c.set(x, y, pp::title_white);
-            for (int k = 1; k <= 2; ++k) {
-                const auto arm = static_cast<uint8_t>(pp::grey_first + 44 - k * 12);
-                c.set(x - k, y, arm), c.set(x + k, y, arm), c.set(x, y - k, arm), c.set(x, y + k, arm);
-            }
-        }
-    }
-
-    // The sun: a gradient disc with bands cut out of its lower half.
+    // The sun: banded from pale yellow at the top to hot pink, its rim lit a
+    // shade paler on the upper left.
     for (int y = sun_y - sun_r; y < horizon; ++y) {
         for (int x = sun_x - sun_r; x <= sun_x + sun_r; ++x) {
             if (!in_sun(x, y)) continue;
             const double t = (y - (sun_y - sun_r)) / double(horizon - (sun_y - sun_r));
-            c.set(x, y, ramp_at(pp::sun_first, pp::sun_count, t, x, y));
+            const double dx = x + 0.5 - sun_x, dy = y + 0.5 - sun_y;
+            const double rim = std::hypot(dx, dy) > sun_r - 2.5 && dx + dy < 0 ? 0.12 : 0.0;
+            c.set(x, y, picture::band_at(pp::sun_first, pp::sun_count, t - rim, x, y, 0.5));
         }
     }
+    draw_clouds(c);
 }
 
-void draw_hills(Canvas& c) {
-    const std::vector<double> far = ridge(W, 0xBEEF01u, 0.7);
-    const std::vector<double> near = ridge(W, 0x0DDBA11u, 0.68);
+// ---- the land on the horizon
+
+struct Peak {
+    int x, height;
+    double left, right;  // fall in pixels per column on each side
+};
+constexpr Peak far_peaks[] = {{18, 64, 0.7, 0.9},  {92, 96, 1.1, 0.8},  {150, 70, 0.9, 1.3}, {196, 44, 0.8, 0.7},
+                              {246, 22, 0.5, 0.5}, {404, 26, 0.5, 0.6}, {468, 80, 1.2, 0.7}, {510, 62, 0.8, 0.9},
+                              {552, 108, 0.9, 1.0}, {622, 74, 1.0, 0.6}};
+
+// The height of a range above the horizon at column x: the highest of its
+// peaks there, roughened by midpoint displacement.
+std::vector<int> range_heights(const Peak* peaks, int n, uint32_t seed) {
+    // Each summit gets a few shoulders on its flanks, so that the skyline
+    // breaks into crags instead of running down in straight lines.
+    std::vector<Peak> all(peaks, peaks + n);
+    picture::Random rnd(seed);
+    for (int i = 0; i < n; ++i) {
+        const Peak p = peaks[i];
+        for (int k = 0; k < 4; ++k) {
+            const int side = k % 2 ? 1 : -1;
+            const int away = 10 + rnd.below(16 + p.height / 2);
+            const double fall = side < 0 ? p.left : p.right;
+            const int height = static_cast<int>(p.height - away * fall + 3 + rnd.below(8));
+            all.push_back({p.x + side * away, height, 0.9 + rnd.unit() * 0.9, 0.9 + rnd.unit() * 0.9});
+        }
+    }
+    const std::vector<double> coarse = ridge(W, seed, 0.55);
+    std::vector<int> h(W);
+    int jitter = 0;
     for (int x = 0; x < W; ++x) {
-        // Low in the middle so that the sun's bands stay in view.
-        const double side = smoothstep(60, 300, std::abs(x - sun_x));
-        const int far_top = horizon - static_cast<int>(6 + (12 + 56 * far[x]) * (0.2 + 0.8 * side));
-        const int near_top = horizon - static_cast<int>(2 + (4 + 26 * near[x]) * (0.1 + 0.9 * side));
-        for (int y = far_top; y < horizon; ++y) {
-            const double t = (y - far_top) / 60.0;
-            c.set(x, y, ramp_at(pp::hill_first, 4, 0.2 + t, x, y));
+        double top = 6;
+        for (const Peak& p : all) top = std::max(top, p.height - std::abs(x - p.x) * (x < p.x ? p.left : p.right));
+        // A short random walk adds the single-pixel steps of rock.
+        if (rnd.below(3) == 0) jitter = std::clamp(jitter + (rnd.below(2) ? 1 : -1), -2, 2);
+        h[x] = static_cast<int>(std::lround(top + (coarse[x] - 0.5) * 16 + jitter));
+    }
+    return h;
+}
+
+// Whether the slope at column x faces the sun: the sun is low in the middle,
+// so the slopes falling towards the middle catch its light.
+bool faces_sun(const std::vector<int>& h, int x) {
+    const int a = h[std::max(x - 3, 0)], b = h[std::min(x + 3, W - 1)];
+    return x < sun_x ? b < a : a < b;
+}
+
+void draw_mountains(Canvas& c) {
+    const std::vector<int> far = range_heights(far_peaks, std::size(far_peaks), 0xBEEF01u);
+    for (int x = 0; x < W; ++x) {
+        const int top = horizon - far[x];
+        const bool lit = faces_sun(far, x);
+        for (int y = top; y < horizon; ++y) {
+            const int below = y - top;
+            // Dark under the crest, fading into the haze at the foot; lit faces a band paler.
+            double t = 0.75 - 0.6 * smoothstep(0, 90, below) - (lit ? 0.28 : 0.0);
+            uint8_t e = picture::band_at(pp::hill_first, 6, t, x, y, 0.5);
+            // Snow on the two high summits, ragged at its lower edge.
+            const int snow_line = 80 + static_cast<int>(5 * std::sin(x * 0.37) + 6 * picture::dither_threshold4(x / 2, x));
+            if (horizon - y > snow_line) e = static_cast<uint8_t>(lit ? pp::violet_first + 27 : pp::violet_first + 19);
+            if (below == 0 && lit) e = static_cast<uint8_t>(pp::sky_first + 12);  // a pink rim where the light grazes
+            c.set(x, y, e);
         }
-        for (int y = near_top; y < horizon; ++y) {
-            const double t = (y - near_top) / 30.0;
-            c.set(x, y, ramp_at(pp::hill_first + 4, 4, 0.3 + t, x, y));
+    }
+
+    // The near hills: low and dark, lowest under the sun so that its slits stay in view.
+    const std::vector<double> near = ridge(W, 0x0DDBA11u, 0.6);
+    for (int x = 0; x < W; ++x) {
+        const double side = smoothstep(70, 290, std::abs(x - sun_x));
+        const int top = horizon - static_cast<int>(2 + (3 + 24 * near[x]) * (0.1 + 0.9 * side));
+        for (int y = top; y < horizon; ++y) {
+            const double t = 0.35 + (y - top) / 28.0;
+            c.set(x, y, picture::band_at(pp::hill_first + 4, 4, t, x, y, 0.6));
         }
     }
 }
 
-// A floor of glowing grid lines in perspective, vanishing at the sun.
+// A small city on the right: towers with stepped tops, lit windows, masts
+// with a warning light.
+struct Tower {
+    int x, w, h;
+    int step;  // a narrower top storey this many pixels in from each side (0: flat roof)
+    int mast;  // mast height above the roof (0: none)
+};
+constexpr Tower towers[] = {{452, 14, 26, 0, 0}, {464, 10, 40, 2, 0},  {476, 18, 34, 0, 8}, {492, 12, 58, 3, 14},
+                            {506, 16, 44, 0, 0}, {520, 9, 30, 0, 0},   {528, 20, 70, 4, 20}, {550, 12, 48, 2, 0},
+                            {563, 16, 38, 0, 6}, {578, 10, 54, 2, 0},  {590, 22, 30, 0, 0},  {610, 12, 46, 3, 10},
+                            {622, 18, 34, 0, 0}};
+
+void draw_city(Canvas& c) {
+    const uint8_t wall = static_cast<uint8_t>(pp::hill_first + 7);
+    const uint8_t edge = static_cast<uint8_t>(pp::hill_first + 5);
+    for (const Tower& t : towers) {
+        const int roof = horizon - t.h;
+        c.fill_rect(t.x, roof, t.w, t.h, wall);
+        if (t.step) c.fill_rect(t.x + t.step, roof - 6, t.w - 2 * t.step, 6, wall);
+        // The edge towards the sun catches a little light.
+        for (int y = roof; y < horizon; ++y) c.set(t.x, y, edge);
+        if (t.mast) {
+            const int mast_x = t.x + t.w / 2;
+            const int mast_top = roof - (t.step ? 6 : 0) - t.mast;
+            for (int y = mast_top; y < roof; ++y) c.set(mast_x, y, wall);
+            c.set(mast_x, mast_top - 1, static_cast<uint8_t>(pp::sun_first + 14));
+        }
+        // Windows on a grid of two by three pixels; which are lit depends only on their place.
+        for (int y = roof + 3; y < horizon - 8; y += 3) {
+            for (int x = t.x + 2; x < t.x + t.w - 1; x += 2) {
+                const uint32_t hash = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u);
+                if ((hash >> 13) % 7 >= 2) continue;
+                c.set(x, y, static_cast<uint8_t>((hash >> 7) % 3 ? pp::sun_first + 4 : pp::sun_first + 11));
+            }
+        }
+    }
+}
+
+// ---- the floor
+
+// How much the horizon glows at floor row y and column x, 0..1.
+double horizon_glow(int x, int y) {
+    const double dy = y - horizon;
+    const double sx = (x + 0.5 - sun_x) / 260.0;
+    return std::exp(-dy / 9.0) * (0.55 + 0.45 * std::exp(-sx * sx));
+}
+
+// Whether floor pixel (x, y) shows the sun's reflection: streaks that grow
+// farther apart and narrower towards the viewer, with ragged ends.
+bool in_reflection(int x, int y) {
+    const int dy = y - horizon;
+    if (dy < 2 || dy > 110) return false;
+    const double depth = std::sqrt(dy * 4.0);
+    if (std::fmod(depth, 2.0) > 0.9) return false;
+    const double half = sun_r * 0.85 * (1.0 - dy / 125.0) * (0.75 + 0.25 * std::sin(dy * 1.7));
+    const double ragged = 6.0 * picture::dither_threshold4(x / 3, y);
+    return std::abs(x + 0.5 - sun_x) < half - ragged;
+}
+
 void draw_floor(Canvas& c) {
     const Grid grid{horizon, double(sun_x), 120.0, 0.4, 0.45, 1.0, 0.45, 1.75, double(H - horizon)};
     for (int y = horizon; y < H; ++y) {
@@ -161,13 +355,21 @@ void draw_floor(Canvas& c) {
         const double fog = smoothstep(0.0, 0.4, near);
         for (int x = 0; x < W; ++x) {
             const double line = grid.coverage(x, y) * (0.35 + 0.65 * fog);
-            if (line > picture::dither_threshold(x, y) * 0.9 + 0.05) {
-                c.set(x, y, ramp_at(pp::grid_first, pp::grid_count, line * (0.3 + 0.7 * near), x, y));
+            const double glow = horizon_glow(x, y);
+            if (line > picture::dither_threshold4(x, y) * 0.9 + 0.05) {
+                // Lines catch the glow at the horizon and burn brighter close by.
+                c.set(x, y, picture::band_at(pp::grid_first, pp::grid_count,
+                                             std::max(line * (0.3 + 0.7 * near), glow), x, y, 0.6));
+            } else if (glow > 0.22) {
+                c.set(x, y, picture::band_at(pp::sky_first + 10, 14, glow, x, y, 0.5));
+            } else if (in_reflection(x, y)) {
+                const double t = (y - horizon) / 110.0;
+                c.set(x, y, picture::band_at(pp::sun_first + 9, 7, 0.2 + t, x, y, 0.5));
             } else {
-                // The haze is lighter below the sun.
                 const double sx = x + 0.5 - sun_x;
                 const double under_sun = std::exp(-(sx * sx) / (170.0 * 170.0)) * (1.0 - near);
-                c.set(x, y, ramp_at(pp::floor_first, pp::floor_count, std::sqrt(near) - 0.3 * under_sun, x, y));
+                c.set(x, y, picture::band_at(pp::floor_first, pp::floor_count, std::sqrt(near) - 0.3 * under_sun,
+                                             x, y, 0.5));
             }
         }
     }
@@ -198,6 +400,11 @@ void draw_cover_lettering(Canvas& c) {
     const int tw = picture::small_text_width(tagline, 2);
     picture::draw_small_text(c, tagline, (W - tw) / 2, y0 + picture::logo_height(chrome) + 22, 2, pp::gold_first + 8,
                              8, pp::shadow_soft);
+
+    // The painter's signature in the corner, small and dim.
+    const char* signature = "KRESKA 96";
+    picture::draw_small_text(c, signature, W - 8 - picture::small_text_width(signature, 1), H - 13, 1,
+                             pp::grid_first + 3, 1, pp::floor_first + 7);
 }
 
 // ---- the panel ---------------------------------------------------------------
@@ -319,7 +526,8 @@ void draw_footer(Canvas& c) {
 std::vector<uint8_t> make_title_picture() {
     Canvas c(W, H);
     draw_sky(c);
-    draw_hills(c);
+    draw_mountains(c);
+    draw_city(c);
     draw_floor(c);
     draw_cover_lettering(c);
     return c.take();
