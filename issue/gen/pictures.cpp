@@ -3,6 +3,8 @@
 // on ("panel.dat", in menu_palette). Both are drawn procedurally.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "issue/gen/picture_canvas.h"
@@ -413,7 +415,8 @@ constexpr int text_top = 95;      // first row of the text area
 constexpr int text_bottom = 395;  // last row of the text area
 
 // A horizontal bevelled steel bar with gold rivets, rows y .. y + 10, lit
-// from above like the lettering.
+// from above like the lettering, ending in gold caps that hold the plate's
+// corners.
 void draw_bar(Canvas& c, int y) {
     static constexpr int shade[11] = {27, 22, 17, 14, 12, 11, 10, 9, 8, 6, 3};
     for (int i = 0; i < 11; ++i)
@@ -428,6 +431,28 @@ void draw_bar(Canvas& c, int y) {
                 c.set(cx + dx, cy + dy, ramp_at(pp::gold_first, pp::gold_count, light, cx + dx, cy + dy));
             }
         }
+    }
+    // The caps: gold blocks with a bevel, a screw in the middle and a dark seam where they meet the steel.
+    constexpr int cap_w = 16;
+    for (int x0 : {0, W - cap_w}) {
+        for (int i = 0; i < 11; ++i) {
+            for (int k = 0; k < cap_w; ++k) {
+                const int x = x0 + k;
+                double light = 0.5 - i * 0.025;
+                if (i == 0 || k == 0) light = 0.95;
+                else if (i == 10 || k == cap_w - 1) light = 0.12;
+                else if (i == 1 || k == 1) light = 0.78;
+                else if (i == 9 || k == cap_w - 2) light = 0.28;
+                c.set(x, y + i, ramp_at(pp::gold_first, pp::gold_count, light, x, y + i));
+            }
+        }
+        const int sx = x0 + cap_w / 2, sy = y + 5;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (dx * dx + dy * dy <= 5) c.set(sx + dx, sy + dy, static_cast<uint8_t>(pp::gold_first + (dx + dy < 0 ? 2 : 6)));
+        for (int d = -1; d <= 1; ++d) c.set(sx + d, sy - d, static_cast<uint8_t>(pp::outline_first));  // the slot
+        const int seam = x0 ? x0 - 1 : cap_w;
+        for (int i = 0; i < 11; ++i) c.set(seam, y + i, static_cast<uint8_t>(pp::steel_first + 1));
     }
 }
 
@@ -480,15 +505,131 @@ void draw_header(Canvas& c) {
     draw_bar(c, 84);
 }
 
-void draw_text_area(Canvas& c) {
-    // A calm, nearly black, cool tone: a shade lighter right under the header,
-    // darkest in the middle, lighter again towards the footer.
-    for (int y = text_top; y <= text_bottom; ++y) {
-        const double t = (y - text_top) / double(text_bottom - text_top);
-        const double lift = std::max(1.0 - t * 3.0, 0.0) + 0.75 * std::max(t * 3.0 - 2.0, 0.0);  // 0..1
-        const int entry = pp::steel_first + 1 + static_cast<int>(std::lround(lift * 3));
-        for (int x = 0; x < W; ++x) c.set(x, y, static_cast<uint8_t>(entry));
+// The text area is a recessed plate in a deep indigo: as light as the
+// heading red's contrast allows, and bluer than the font's shadow (0, 4, 4),
+// so that the shadow reads as a darker, greener edge to every letter. Its
+// frame is engraved, not painted: grooves and corner ornaments in two darker
+// tones, each a small step from its neighbour, so that nothing under the
+// text jumps out.
+constexpr int plate = pp::dusk_first + 3;    // (2, 2, 11)
+constexpr int groove_edge = pp::dusk_first + 1;  // (1, 1, 8)
+constexpr int groove = pp::dusk_first;           // (0, 0, 6)
+
+// The engraving of the upper left corner, from the corner of the grooves
+// ('#' cut deepest; the softer edge around every cut is added when it is drawn).
+constexpr const char* corner_art[] = {
+    "##################################################",
+    "#.................................................",
+    "#.................................................",
+    "#..##############################################.",
+    "#..#..............................................",
+    "#..#..................................................",
+    "#..#..################.....",
+    "#..#..#....................",
+    "#..#..#....#...............",
+    "#..#..#...###..............",
+    "#..#..#..##.##.............",
+    "#..#..#.##...##............",
+    "#..#..#..##.##.............",
+    "#..#..#...###..............",
+    "#..#..#....#...............",
+    "#..#..#....................",
+    "#..#..#....................",
+    "#..#..#....................",
+    "#..#..#....................",
+    "#..#..#....................",
+    "#..#..#....................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..#.......................",
+    "#..##......................",
+    "#...#......................",
+    "#...#......................",
+};
+
+// The centre of the upper edge: a rule with a diamond, engraved like the corners.
+constexpr const char* rule_art[] = {
+    "..............................#..............................",
+    ".............................###.............................",
+    "###########################.#####.###########################",
+    ".............................###.............................",
+    "..............................#..............................",
+};
+
+void engrave(Canvas& c, int x0, int y0, const char* const* rows, int n, bool mirror) {
+    for (int i = 0; i < n; ++i) {
+        const int len = static_cast<int>(std::char_traits<char>::length(rows[i]));
+        for (int k = 0; k < len; ++k)
+            if (rows[i][k] == '#') c.set(mirror ? x0 - k : x0 + k, y0 + i, groove);
     }
+}
+
+// Every plate pixel beside a cut becomes its softer edge.
+void soften_cuts(Canvas& c) {
+    for (int y = text_top; y <= text_bottom; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (c.at(x, y) != plate) continue;
+            const bool beside = (x > 0 && c.at(x - 1, y) == groove) || (x + 1 < W && c.at(x + 1, y) == groove) ||
+                                (y > text_top && c.at(x, y - 1) == groove) ||
+                                (y < text_bottom && c.at(x, y + 1) == groove);
+            if (beside) c.set(x, y, groove_edge);
+        }
+}
+
+void draw_text_area(Canvas& c) {
+    c.fill_rect(0, text_top, W, text_bottom - text_top + 1, plate);
+    // The header's bar casts a short shadow onto the plate.
+    c.fill_rect(0, text_top, W, 1, groove);
+    c.fill_rect(0, text_top + 1, W, 1, groove_edge);
+
+    // The grooves run round the plate three pixels in from its edges, outside
+    // the text, which begins ten pixels in and twenty-five rows down.
+    constexpr int left = 3, right = W - 4, top = text_top + 5, bottom = text_bottom - 2;
+    for (int x = left; x <= right; ++x) c.set(x, top, groove), c.set(x, bottom, groove);
+    for (int y = top; y <= bottom; ++y) c.set(left, y, groove), c.set(right, y, groove);
+    constexpr int corner_rows = static_cast<int>(std::size(corner_art));
+    engrave(c, left, top, corner_art, corner_rows, false);
+    engrave(c, right, top, corner_art, corner_rows, true);
+    const int rule_w = static_cast<int>(std::char_traits<char>::length(rule_art[0]));
+    engrave(c, (W - rule_w) / 2, top + 5, rule_art, static_cast<int>(std::size(rule_art)), false);
+    // Small diamonds on the side grooves, one between every two lines of text.
+    for (int y = text_top + 77; y < bottom - 8; y += 20) {
+        for (int d = -2; d <= 2; ++d) {
+            const int half = 2 - std::abs(d);
+            for (int k = -half; k <= half; ++k) c.set(left + k, y + d, groove), c.set(right + k, y + d, groove);
+        }
+    }
+    // The lower corners have only the rows under the last line: a diamond where the grooves meet.
+    for (int d = 1; d <= 2; ++d) {
+        c.set(left + d, bottom - d, groove), c.set(right - d, bottom - d, groove);
+    }
+    soften_cuts(c);
 }
 
 void draw_footer(Canvas& c) {
