@@ -159,35 +159,46 @@ void draw_stars(Canvas& c) {
     draw_shooting_star(c);
 }
 
-// A streak of cloud lying across the sky: thickest in its middle, dark on
-// top and lit along its underside by the sun below it.
+// A bank of evening cloud: puffs strung along a flat base, dark violet on
+// top and lit along the base by the sun below it.
 struct Cloud {
-    int y, x0, x1;
-    double thickness;
+    int base, x0, x1;  // the row of its flat underside, and its ends
+    int puff;          // the tallest puff's height in rows
     uint32_t seed;
 };
-constexpr Cloud clouds[] = {{182, 30, 236, 5.0, 11}, {238, 150, 470, 8.0, 23}, {266, 396, 630, 6.5, 37},
-                            {290, 10, 226, 6.0, 41}};
+constexpr Cloud clouds[] = {{186, 34, 232, 9, 11}, {242, 156, 466, 15, 23}, {270, 398, 626, 11, 37},
+                            {294, 14, 222, 10, 41}};
 
 void draw_clouds(Canvas& c) {
     for (const Cloud& cl : clouds) {
-        const std::vector<double> edge = ridge(cl.x1 - cl.x0 + 1, cl.seed * 2654435761u, 0.75);
-        for (int x = cl.x0; x <= cl.x1; ++x) {
-            const double u = (x - cl.x0) / double(cl.x1 - cl.x0);
-            const double half = cl.thickness * std::pow(std::sin(u * 3.14159265), 0.6) * (0.3 + edge[x - cl.x0]);
-            if (half < 0.8) continue;
-            const int top = static_cast<int>(std::lround(cl.y - half * 0.8));
-            const int bottom = static_cast<int>(std::lround(cl.y + half * 0.35));
-            for (int y = top; y <= bottom; ++y) {
-                const double depth = (y - top) / std::max(1.0, double(bottom - top));
+        // The bank's top edge: the highest of its puffs, half-ellipses that are
+        // tallest in the middle of the bank.
+        const int n = cl.x1 - cl.x0 + 1;
+        std::vector<double> top(n, 0.0);
+        picture::Random rnd(cl.seed * 2654435761u);
+        for (int k = 0; k < n / 9; ++k) {
+            const double centre = rnd.unit() * n;
+            const double reach = 10 + rnd.unit() * 22;
+            const double u = centre / n;
+            const double height = cl.puff * (0.3 + 0.7 * std::sin(u * 3.14159265)) * (0.5 + 0.5 * rnd.unit());
+            for (int i = 0; i < n; ++i) {
+                const double d = (i - centre) / reach;
+                if (std::abs(d) < 1) top[i] = std::max(top[i], height * std::sqrt(1 - d * d));
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            const int rows = static_cast<int>(std::lround(top[i]));
+            const int x = cl.x0 + i;
+            for (int k = 0; k < rows; ++k) {
+                const int y = cl.base - k;
                 uint8_t e;
-                if (y == bottom)
-                    e = in_sun(x, y - 2) ? static_cast<uint8_t>(pp::sun_first + 1)
+                if (k == 0)
+                    e = in_sun(x, y - 1) ? static_cast<uint8_t>(pp::sun_first + 1)
                                          : static_cast<uint8_t>(pp::sky_first + 17);
-                else if (y == bottom - 1 && bottom - top > 3)
-                    e = static_cast<uint8_t>(pp::sky_first + 13);
+                else if (k == 1 && rows > 3)
+                    e = static_cast<uint8_t>(pp::sky_first + 12);
                 else
-                    e = picture::band_at(pp::violet_first + 8, 14, 0.2 + depth * 0.75, x, y, 0.6);
+                    e = picture::band_at(pp::violet_first + 8, 14, 0.85 - 0.6 * k / double(cl.puff), x, y, 0.6);
                 c.set(x, y, e);
             }
         }
@@ -516,7 +527,8 @@ constexpr int groove_edge = pp::dusk_first + 1;  // (1, 1, 8)
 constexpr int groove = pp::dusk_first;           // (0, 0, 6)
 
 // The engraving of the upper left corner, from the corner of the grooves
-// ('#' cut deepest; the softer edge around every cut is added when it is drawn).
+// ('#' cut deepest; the softer edge around every cut is added when it is
+// drawn). The inner line runs on down the margin, `corner_reach` rows in all.
 constexpr const char* corner_art[] = {
     "##################################################",
     "#.................................................",
@@ -539,41 +551,11 @@ constexpr const char* corner_art[] = {
     "#..#..#....................",
     "#..#..#....................",
     "#..#..#....................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..#.......................",
-    "#..##......................",
-    "#...#......................",
-    "#...#......................",
 };
 
 // The centre of the upper edge: a rule with a diamond, engraved like the corners.
+constexpr int corner_reach = 52;
+
 constexpr const char* rule_art[] = {
     "..............................#..............................",
     ".............................###.............................",
@@ -616,6 +598,8 @@ void draw_text_area(Canvas& c) {
     constexpr int corner_rows = static_cast<int>(std::size(corner_art));
     engrave(c, left, top, corner_art, corner_rows, false);
     engrave(c, right, top, corner_art, corner_rows, true);
+    for (int y = top + corner_rows; y < top + corner_reach; ++y) c.set(left + 3, y, groove), c.set(right - 3, y, groove);
+    c.set(left + 4, top + corner_reach - 1, groove), c.set(right - 4, top + corner_reach - 1, groove);
     const int rule_w = static_cast<int>(std::char_traits<char>::length(rule_art[0]));
     engrave(c, (W - rule_w) / 2, top + 5, rule_art, static_cast<int>(std::size(rule_art)), false);
     // Small diamonds on the side grooves, one between every two lines of text.
