@@ -467,13 +467,26 @@ void draw_bar(Canvas& c, int y) {
     }
 }
 
+// The cover's sunset again, small: the header's dusk in bands, a sun with
+// slits setting between the name and the number, a glow round it and a low
+// range of hills in front of it.
+constexpr int header_sun_x = 418, header_sun_y = 86, header_sun_r = 40;
+constexpr Peak header_peaks[] = {{326, 12, 0.5, 0.6}, {362, 22, 0.7, 0.6}, {404, 8, 0.4, 0.4},
+                                 {448, 14, 0.5, 0.8}, {488, 24, 0.7, 0.5}, {542, 13, 0.5, 0.5}};
+
 void draw_header(Canvas& c) {
-    for (int y = 0; y < 84; ++y)
-        for (int x = 0; x < W; ++x) c.set(x, y, ramp_at(pp::dusk_first, pp::dusk_count, 0.05 + y / 100.0, x, y));
+    for (int y = 0; y < 84; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double d = std::hypot(x - header_sun_x, (y - header_sun_y) * 1.3) / header_sun_r;
+            const double glow = 0.34 * std::exp(-std::max(d - 1.0, 0.0) * 1.6);
+            c.set(x, y, picture::band_at(pp::dusk_first, pp::dusk_count, 0.05 + y / 100.0 + glow, x, y, 0.45));
+        }
+    }
     // A few faint stars, as on the cover.
     picture::Random rnd(0x57A125u);
     for (int i = 0; i < 90; ++i) {
         const int x = rnd.below(W), y = 9 + rnd.below(70);
+        if (std::hypot(x - header_sun_x, y - header_sun_y) < header_sun_r * 1.6) continue;
         c.set(x, y, static_cast<uint8_t>(pp::grey_first + 16 + rnd.below(30)));
     }
     // A thin copper bar along the top edge.
@@ -482,16 +495,33 @@ void draw_header(Canvas& c) {
         for (int x = 0; x < W; ++x) c.set(x, y, ramp_at(pp::ice_first, pp::ice_count, t * 0.9, x, y));
     }
 
-    // A small banded sun setting behind the bar, as on the cover, between the name and the number.
-    constexpr int sun_cx = 418, sun_cy = 86, sun_radius = 40;
-    for (int y = sun_cy - sun_radius; y < 84; ++y) {
-        for (int x = sun_cx - sun_radius; x <= sun_cx + sun_radius; ++x) {
-            const double dx = x + 0.5 - sun_cx, dy = y + 0.5 - sun_cy;
-            if (dx * dx + dy * dy > sun_radius * sun_radius) continue;
-            const int offset = y - (sun_cy - sun_radius / 2);
+    for (int y = header_sun_y - header_sun_r; y < 84; ++y) {
+        for (int x = header_sun_x - header_sun_r; x <= header_sun_x + header_sun_r; ++x) {
+            const double dx = x + 0.5 - header_sun_x, dy = y + 0.5 - header_sun_y;
+            if (dx * dx + dy * dy > header_sun_r * header_sun_r) continue;
+            const int offset = y - (header_sun_y - header_sun_r / 2);
             if (offset >= 0 && offset % 7 < 1 + offset / 7) continue;
-            const double t = (y - (sun_cy - sun_radius)) / double(84 - (sun_cy - sun_radius));
-            c.set(x, y, ramp_at(pp::fire_first + 6, 13, 1.0 - t, x, y));
+            const double t = (y - (header_sun_y - header_sun_r)) / double(84 - (header_sun_y - header_sun_r));
+            c.set(x, y, picture::band_at(pp::fire_first + 6, 13, 1.0 - t, x, y, 0.5));
+        }
+    }
+
+    // The hills: dark violet, a warm rim on the slopes that face the sun.
+    std::vector<int> hills(W, 0);
+    for (int x = 300; x < 580; ++x) {
+        double top = 0;
+        for (const Peak& p : header_peaks)
+            top = std::max(top, p.height - std::abs(x - p.x) * (x < p.x ? p.left : p.right));
+        hills[x] = static_cast<int>(top + ((x * 7) % 5 == 0 ? 1 : 0) + ((x * 13) % 11 == 0 ? -1 : 0));
+    }
+    for (int x = 300; x < 580; ++x) {
+        if (hills[x] <= 0) continue;
+        const bool lit = x < header_sun_x ? hills[x + 2] < hills[x - 2] : hills[x - 2] < hills[x + 2];
+        for (int y = 84 - hills[x]; y < 84; ++y) {
+            const bool rim = y == 84 - hills[x] && lit;
+            c.set(x, y, rim ? static_cast<uint8_t>(pp::fire_first + 12)
+                            : picture::band_at(pp::violet_first + 4, 10, (lit ? 0.75 : 0.45) - (y - 84 + hills[x]) / 40.0,
+                                               x, y, 0.5));
         }
     }
 
