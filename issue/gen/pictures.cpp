@@ -54,25 +54,31 @@ struct Grid {
     double width_far, width_near;  // line half-widths in pixels at the horizon and at `near_rows` below it
     double near_rows;
 
-    // How much of a line covers pixel (x, y): 0 (bare floor) .. 1. Lines that
-    // come closer together than a few pixels fade out instead of turning into noise.
-    double coverage(int x, int y) const {
+    // What pixel (x, y) shows: 0 bare floor, 1 the dim rim of a line, 2 the
+    // line itself. Lines are drawn crisp, never dithered: where the lines
+    // into the distance crowd together, every other one stops, then every
+    // other one of the rest; cross lines closer than five pixels are left out.
+    int line_at(int x, int y) const {
         const double dy = y + 0.5 - horizon;
-        if (dy <= 0) return 0.0;
+        if (dy <= 0) return 0;
         const double sx = x + 0.5 - centre;
         // Across: X = sx / dy. In depth: Z = depth_scale / dy + depth_offset.
-        const double wx = sx / dy;
         const double grad_x = std::sqrt(1.0 / (dy * dy) + sx * sx / (dy * dy * dy * dy));
-        const double z = depth_scale / dy + depth_offset;
         const double grad_z = depth_scale / (dy * dy);
-        const double fx = wx / gap_x, fz = z / gap_z;
-        const double px_x = std::abs(fx - std::round(fx)) * gap_x / grad_x;  // pixels to the nearest line
-        const double px_z = std::abs(fz - std::round(fz)) * gap_z / grad_z;
-        const double width = width_far + (width_near - width_far) * std::min(dy / near_rows, 1.0);
-        const double keep_x = smoothstep(3.0, 12.0, gap_x / grad_x);
-        const double keep_z = smoothstep(3.0, 12.0, gap_z / grad_z);
-        return std::max(std::clamp(1.0 + width - px_x, 0.0, 1.0) * keep_x,
-                        std::clamp(1.0 + width - px_z, 0.0, 1.0) * keep_z);
+        double px = 1e9;  // pixels to the nearest line
+        int step = 1;
+        while (gap_x * step / grad_x < 9.0 && step < 8) step *= 2;
+        if (gap_x * step / grad_x >= 9.0) {
+            const double fx = sx / dy / (gap_x * step);
+            px = std::abs(fx - std::round(fx)) * gap_x * step / grad_x;
+        }
+        if (gap_z / grad_z >= 5.0) {
+            const double fz = (depth_scale / dy + depth_offset) / gap_z;
+            px = std::min(px, std::abs(fz - std::round(fz)) * gap_z / grad_z);
+        }
+        const double width = std::max(0.72, width_far + (width_near - width_far) * std::min(dy / near_rows, 1.0));
+        // Only lines wider than a pixel get a rim; far away it would fill the gaps.
+        return px <= width ? 2 : px <= width + 1.0 && width > 1.0 ? 1 : 0;
     }
 };
 
@@ -365,19 +371,20 @@ void draw_floor(Canvas& c) {
     const Grid grid{horizon, double(sun_x), 120.0, 0.4, 0.45, 1.0, 0.45, 1.75, double(H - horizon)};
     for (int y = horizon; y < H; ++y) {
         const double near = std::clamp((y - horizon + 0.5) / (H - horizon), 0.0, 1.0);
-        const double fog = smoothstep(0.0, 0.4, near);
         for (int x = 0; x < W; ++x) {
-            const double line = grid.coverage(x, y) * (0.35 + 0.65 * fog);
+            const int line = grid.line_at(x, y);
             const double glow = horizon_glow(x, y);
-            if (line > picture::dither_threshold4(x, y) * 0.9 + 0.05) {
+            if (line == 2) {
                 // Lines catch the glow at the horizon and burn brighter close by.
-                c.set(x, y, picture::band_at(pp::grid_first, pp::grid_count,
-                                             std::max(line * (0.3 + 0.7 * near), glow), x, y, 0.6));
+                c.set(x, y, picture::band_at(pp::grid_first, pp::grid_count, std::max(0.3 + 0.7 * near, glow), x, y,
+                                             0.6));
             } else if (glow > 0.22) {
                 c.set(x, y, picture::band_at(pp::sky_first + 10, 14, glow, x, y, 0.5));
             } else if (in_reflection(x, y)) {
                 const double t = (y - horizon) / 110.0;
                 c.set(x, y, picture::band_at(pp::sun_first + 9, 7, 0.2 + t, x, y, 0.5));
+            } else if (line == 1) {
+                c.set(x, y, picture::band_at(pp::grid_first, 3, near * 1.4 - 0.2, x, y, 0.6));
             } else {
                 const double sx = x + 0.5 - sun_x;
                 const double under_sun = std::exp(-(sx * sx) / (170.0 * 170.0)) * (1.0 - near);
@@ -654,11 +661,13 @@ void draw_footer(Canvas& c) {
     for (int y = top; y < H; ++y) {
         const double near = (y - top + 0.5) / (H - top);
         for (int x = 0; x < W; ++x) {
-            const double line = grid.coverage(x, y) * smoothstep(0.0, 0.5, near);
-            if (line > picture::dither_threshold(x, y) * 0.9 + 0.05)
-                c.set(x, y, ramp_at(pp::teal_first, pp::teal_count, 0.15 + line * 0.55 * (0.4 + 0.6 * near), x, y));
+            const int line = near < 0.08 ? 0 : grid.line_at(x, y);
+            if (line == 2)
+                c.set(x, y, picture::band_at(pp::teal_first, pp::teal_count, 0.25 + 0.45 * near, x, y, 0.6));
+            else if (line == 1)
+                c.set(x, y, picture::band_at(pp::teal_first, 3, 0.2 + 0.6 * near, x, y, 0.6));
             else
-                c.set(x, y, ramp_at(pp::dusk_first, 8, 0.6 - near * 0.5, x, y));
+                c.set(x, y, picture::band_at(pp::dusk_first, 8, 0.6 - near * 0.5, x, y, 0.5));
         }
     }
     // The thin copper bar of the header again, along the bottom edge.
