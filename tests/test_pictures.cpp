@@ -153,6 +153,20 @@ TEST_F(PicturePanel, EveryTextColourStandsOutOnEveryBackgroundPixel) {
     }
 }
 
+TEST_F(PicturePanel, TheFontsShadowReadsOnThePlate) {
+    // The letters' drop shadow is entry 56 (0, 4, 4). On a plate darker than
+    // it, or of nearly its colour, the shadow disappears or reads as a glow.
+    std::array<int, 256> count{};
+    for (int y = text_top; y <= text_bottom; ++y)
+        for (int x = 0; x < picture_width; ++x) ++count[(*panel)[y * picture_width + x]];
+    const int plate = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+    EXPECT_GE(count[plate], (text_bottom - text_top + 1) * picture_width * 3 / 4) << "one tone carries the text";
+    const Colour p = entry_of(menu_palette, plate), s = entry_of(menu_palette, 56);
+    EXPECT_GE(luminance(p), 0.95 * luminance(s)) << "plate entry " << plate << " is darker than the shadow";
+    EXPECT_GE(std::abs(p.r - s.r) + std::abs(p.g - s.g) + std::abs(p.b - s.b), 8)
+        << "plate entry " << plate << " is too close to the shadow's colour";
+}
+
 TEST_F(PicturePanel, HeaderAndFooterAreDecorated) {
     namespace pp = picture_palette;
     const std::set<int> header = colours_in(*panel, 0, text_top - 1);

@@ -211,6 +211,24 @@ void draw_clouds(Canvas& c) {
     }
 }
 
+// A few birds crossing the sun, each a small "v" of two wing strokes.
+struct Bird {
+    int x, y, span;
+    bool wings_up;
+};
+constexpr Bird birds[] = {{352, 214, 4, true}, {366, 208, 3, false}, {378, 216, 3, true}, {391, 211, 2, true}};
+
+void draw_birds(Canvas& c) {
+    const auto dark = static_cast<uint8_t>(pp::violet_first + 4);
+    for (const Bird& b : birds) {
+        c.set(b.x, b.y, dark);
+        for (int k = 1; k <= b.span; ++k) {
+            const int lift = b.wings_up ? -(k + 1) / 2 : (k == b.span ? 1 : 0);
+            c.set(b.x - k, b.y + lift, dark), c.set(b.x + k, b.y + lift, dark);
+        }
+    }
+}
+
 void draw_sky(Canvas& c) {
     for (int y = 0; y < horizon; ++y)
         for (int x = 0; x < W; ++x)
@@ -229,6 +247,7 @@ void draw_sky(Canvas& c) {
         }
     }
     draw_clouds(c);
+    draw_birds(c);
 }
 
 // ---- the land on the horizon
