@@ -414,6 +414,20 @@ void draw_floor(Canvas& c) {
     }
 }
 
+// A glint on the chrome: a four-pointed star, long across and shorter up and
+// down, fading out along its arms.
+void draw_glint(Canvas& c, int x, int y, int reach) {
+    for (int k = 1; k <= reach; ++k) {
+        const auto across = static_cast<uint8_t>(pp::grey_first + 63 - k * 36 / reach);
+        c.set(x - k, y, across), c.set(x + k, y, across);
+        if (k <= reach * 2 / 3) c.set(x, y - k, across), c.set(x, y + k, across);
+    }
+    const auto diagonal = static_cast<uint8_t>(pp::grey_first + 40);
+    c.set(x - 1, y - 1, diagonal), c.set(x + 1, y - 1, diagonal), c.set(x - 1, y + 1, diagonal),
+        c.set(x + 1, y + 1, diagonal);
+    c.set(x, y, pp::title_white);
+}
+
 void draw_cover_lettering(Canvas& c) {
     picture::LogoStyle chrome;
     chrome.cell = 9;
@@ -434,6 +448,10 @@ void draw_cover_lettering(Canvas& c) {
     const int y0 = 40;
     picture::draw_logo(c, "QUORBIN", x0, y0, chrome);
     picture::draw_logo(c, "4", x0 + name_w + gap, y0 - 18, gold);
+    // Light catching the upper left of the Q, the top of the N and the 4's crossbar.
+    draw_glint(c, x0 + 6, y0 + 4, 9);
+    draw_glint(c, x0 + name_w - 8, y0 + 2, 6);
+    draw_glint(c, x0 + name_w + gap + number_w - 14, y0 + 50, 7);
 
     const char* tagline = "DISK MAGAZINE * ISSUE 4";
     const int tw = picture::small_text_width(tagline, 2);
