@@ -459,7 +459,7 @@ void draw_cover_lettering(Canvas& c) {
                              8, pp::shadow_soft);
 
     // The painter's signature in the corner, small and dim.
-    const char* signature = "KRESKA 96";
+    const char* signature = "MOTYL 96";  // the cover and panels are Motyl's (the credits)
     picture::draw_small_text(c, signature, W - 8 - picture::small_text_width(signature, 1), H - 13, 1,
                              pp::grid_first + 3, 1, pp::floor_first + 7);
 }
