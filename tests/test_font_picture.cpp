@@ -313,3 +313,27 @@ TEST(FontPicture, PixelsSharedByTheRectanglesOfAOgonekAndOAcuteStayBlank) {
     EXPECT_EQ(font()[o.src_y * font_width + a.src_x], 0);
     EXPECT_EQ(font()[o.src_y * font_width + a.src_x + 1], 0);
 }
+
+// The small letters carry the capitals' weight: their ink fills the same seven columns, and no stroke of theirs is
+// a single pixel wide (m and w, with their middle stems, and the narrow i, j, l, f, t, r are left out).
+TEST(FontPicture, SmallLettersAreAsWideAndHeavyAsTheCapitals) {
+    const std::string wide = std::string("abcdeghknopqsuvxyz") + "\x86\x8D\x91\xA2\xA4\x9E\xA6\xA7";
+    const Extent capital = extent(glyph('O'), true);
+    for (unsigned char code : wide) {
+        const Glyph& g = glyph(code);
+        int left = g.width;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (at(g, x, y) == ink) left = std::min(left, x);
+        EXPECT_EQ(left, 0) << name(code);
+        EXPECT_EQ(extent(g, true).right, capital.right) << name(code);
+        // Every horizontal run of ink is at least two pixels long, except the single pixel at the point of a v.
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                const bool lone = at(g, x, y) == ink && (x == 0 || at(g, x - 1, y) != ink) &&
+                                  (x + 1 == g.width || at(g, x + 1, y) != ink);
+                const bool point_of_v = code == 'v' && line_row(g, y) == font_art::baseline;
+                EXPECT_FALSE(lone && !point_of_v) << name(code) << ": one pixel wide stroke at " << x << "," << y;
+            }
+    }
+}

@@ -413,6 +413,21 @@ TEST(SupplementaryGlyphs, AccentedLettersAreTheFontsLetterWithTheMark) {
     }
 }
 
+// Signs built on a small letter's body take the font's letter as it is, so they carry its width and weight: µ
+// is u on a stem, δ an o under a hook.
+TEST(SupplementaryGlyphs, SignsBuiltOnALetterKeepItsBody) {
+    struct Case {
+        int code, letter;
+        int first, last;  // the rows they share, shadow included
+    } cases[] = {
+        {0xE6, 'u', x_height_top, baseline - 1},  // µ: its stem runs on below the u's last row
+        {0xEB, 'o', x_height_top, baseline + 1},  // δ
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rows_of(glyph(c.code), c.first, c.last, 10), rows_of(glyph(c.letter), c.first, c.last, 10))
+            << name(c.code) << " against '" << char(c.letter) << "'";
+}
+
 // Pairs drawn as each other's mirror image (or turned half round), against each other or against the font's own.
 TEST(SupplementaryGlyphs, MirroredPairsMatch) {
     struct Case {
