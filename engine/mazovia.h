@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/term/utf8.h"
+
 // The code page: code page 437 with the Polish letters in place of some of
 // its accented letters.
 inline constexpr char32_t mazovia_chars[128] = {
@@ -28,29 +30,6 @@ constexpr int mazovia_code(char32_t c) {
     return -1;
 }
 
-namespace mazovia_detail {
-
-// Decodes one UTF-8 character at s[i], advancing i.
-constexpr char32_t next_char(const char8_t* s, size_t& i) {
-    const unsigned b = s[i++];
-    if (b < 0x80) return b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-    char32_t c = b & (0x3F >> extra);
-    while (extra-- > 0) c = c << 6 | (s[i++] & 0x3F);
-    return c;
-}
-
-constexpr size_t count_chars(const char8_t* s, size_t n) {
-    size_t count = 0;
-    for (size_t i = 0; i < n;) {
-        next_char(s, i);
-        ++count;
-    }
-    return count;
-}
-
-}  // namespace mazovia_detail
-
 // A fixed-size TextLine built at compile time.
 template <size_t N>
 struct MazoviaLine {
@@ -63,7 +42,7 @@ consteval MazoviaLine<Chars + 1> mazovia_encode(const char8_t* s, size_t n) {
     MazoviaLine<Chars + 1> line{};
     size_t out = 0;
     for (size_t i = 0; i < n;) {
-        const int code = mazovia_code(mazovia_detail::next_char(s, i));
+        const int code = mazovia_code(utf8_next(s, n, i));
         if (code < 0) throw "a character without a Mazovia code";
         line.bytes[out++] = static_cast<uint8_t>(code);
     }
@@ -73,4 +52,4 @@ consteval MazoviaLine<Chars + 1> mazovia_encode(const char8_t* s, size_t n) {
 
 // mazovia_line(u8"...") as a constant TextLine.
 #define mazovia_line(literal) \
-    (mazovia_encode<mazovia_detail::count_chars(literal, sizeof(literal) - 1)>(literal, sizeof(literal) - 1))
+    (mazovia_encode<utf8_length(literal, sizeof(literal) - 1)>(literal, sizeof(literal) - 1))

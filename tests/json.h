@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/term/utf8.h"
 #include "test_util.h"
 
 struct Json {
@@ -82,18 +83,6 @@ private:
         }
         return false;
     }
-    static void put_utf8(std::string& out, unsigned c) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
     std::string string_body() {
         std::string out;
         while (p_ < t_.size() && t_[p_] != '"') {
@@ -115,7 +104,7 @@ private:
                         fail("a short \\u escape");
                         return out;
                     }
-                    put_utf8(out, unsigned(std::strtoul(t_.substr(p_, 4).c_str(), nullptr, 16)));
+                    utf8_append(out, char32_t(std::strtoul(t_.substr(p_, 4).c_str(), nullptr, 16)));
                     p_ += 4;
                     break;
                 default: out += c; break;

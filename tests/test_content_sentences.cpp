@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "platform/term/utf8.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,21 +109,28 @@ std::vector<TextRun> runs_of(const fs::path& path, bool article) {
     return runs;
 }
 
+// The UTF-8 character at s[i], moving i past it (a byte that is not UTF-8 alone).
+std::string next_character(const std::string& s, size_t& i) {
+    const size_t from = i;
+    utf8_next(s, i);
+    return s.substr(from, i - from);
+}
+
 // Lower case for ASCII and the Polish capitals in UTF-8.
 std::string lower(const std::string& s) {
     static const std::map<std::string, std::string> polish = {
         {"Ą", "ą"}, {"Ć", "ć"}, {"Ę", "ę"}, {"Ł", "ł"}, {"Ń", "ń"}, {"Ó", "ó"}, {"Ś", "ś"}, {"Ź", "ź"}, {"Ż", "ż"}};
     std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
+    for (size_t i = 0; i < s.size();) {
         const unsigned char c = s[i];
         if (c < 128) {
             out += char(std::tolower(c));
+            ++i;
             continue;
         }
-        const std::string two = s.substr(i, 2);
-        const auto it = polish.find(two);
-        out += it == polish.end() ? two : it->second;
-        ++i;
+        const std::string character = next_character(s, i);
+        const auto it = polish.find(character);
+        out += it == polish.end() ? character : it->second;
     }
     return out;
 }
@@ -146,18 +155,20 @@ Sentence normalise(const std::string& s) {
         has_letter = false;
     };
     const std::string l = lower(s);
-    for (size_t i = 0; i < l.size(); ++i) {
+    for (size_t i = 0; i < l.size();) {
         const unsigned char c = l[i];
         if (c >= 128) {
-            word += l.substr(i, 2);
+            word += next_character(l, i);
             has_letter = true;
-            ++i;
-        } else if (std::isalnum(c)) {
+            continue;
+        }
+        if (std::isalnum(c)) {
             word += char(c);
             has_letter |= std::isalpha(c) != 0;
         } else {
             end_word();
         }
+        ++i;
     }
     end_word();
     return out;

@@ -48,12 +48,7 @@ inline Json read_layout(const std::string& name) {
 inline std::vector<uint8_t> mazovia(const std::string& utf8) {
     std::vector<uint8_t> out;
     for (size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + size_t(k) < utf8.size(); ++k) c = c << 6 | (utf8[i + size_t(k)] & 0x3F);
-        i += size_t(extra) + 1;
-        const int code = mazovia_code(c);
+        const int code = mazovia_code(utf8_next(utf8, i));
         out.push_back(code < 0 ? uint8_t('?') : uint8_t(code));
     }
     out.push_back('$');

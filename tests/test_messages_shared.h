@@ -84,9 +84,8 @@ inline Bytes trimmed(const Bytes& b) {
 // UTF-8 to Mazovia bytes (every character of the tables has a code).
 inline Bytes mazovia(const std::string& utf8) {
     Bytes out;
-    const auto* s = reinterpret_cast<const char8_t*>(utf8.data());
     for (size_t i = 0; i < utf8.size();) {
-        const int code = mazovia_code(mazovia_detail::next_char(s, i));
+        const int code = mazovia_code(utf8_next(utf8, i));
         EXPECT_GE(code, 0) << utf8;
         out.push_back(static_cast<uint8_t>(code));
     }
@@ -96,19 +95,7 @@ inline Bytes mazovia(const std::string& utf8) {
 // Mazovia bytes shown as UTF-8, for messages.
 inline std::string utf8(const Bytes& b) {
     std::string out;
-    for (uint8_t c : b) {
-        const char32_t u = c < 128 ? char32_t(c) : mazovia_chars[c - 128];
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | u >> 6);
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xE0 | u >> 12);
-            out += char(0x80 | (u >> 6 & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
+    for (uint8_t c : b) utf8_append(out, c < 128 ? char32_t(c) : mazovia_chars[c - 128]);
     return out;
 }
 

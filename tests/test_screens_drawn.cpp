@@ -36,9 +36,8 @@ uint32_t rgb_of(uint8_t index) {
 // the text already ends with one.
 std::string mazovia(const std::string& utf8) {
     std::string out;
-    const auto* s = reinterpret_cast<const char8_t*>(utf8.data());
     for (size_t i = 0; i < utf8.size();) {
-        const char32_t c = mazovia_detail::next_char(s, i);
+        const char32_t c = utf8_next(utf8, i);
         const int code = mazovia_code(c);
         if (code < 0) {
             ADD_FAILURE() << "no Mazovia code for U+" << std::hex << unsigned(c) << " in \"" << utf8 << "\"";

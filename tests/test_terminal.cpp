@@ -15,8 +15,41 @@
 
 #include "platform/term/setup_dialog.h"
 #include "platform/term/terminal.h"
+#include "platform/term/utf8.h"
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// UTF-8
+
+// Each text decodes to its characters, utf8_invalid where a byte starts
+// none, and encodes back to itself when it is UTF-8.
+TEST(TerminalUtf8, DecodesCountsAndEncodes) {
+    const struct {
+        std::string text;
+        std::u32string chars;
+        size_t length;  // bytes that start a character
+    } cases[] = {
+        {"", U"", 0},
+        {"Ab $", U"Ab $", 4},
+        {"zażółć", U"zażółć", 6},
+        {"2ⁿ░", U"2ⁿ░", 3},
+        {"\xF0\x9F\x8E\xB5", U"\U0001F3B5", 1},
+        {"\x80" "a", {utf8_invalid, U'a'}, 1},        // a continuation alone
+        {"a\xC5", {U'a', utf8_invalid}, 2},           // cut off by the end
+        {"\xE2\x81z", {utf8_invalid, utf8_invalid, U'z'}, 2},  // a character broken off
+    };
+    for (const auto& c : cases) {
+        std::u32string got;
+        for (size_t i = 0; i < c.text.size();) got += utf8_next(c.text, i);
+        EXPECT_EQ(got, c.chars) << c.text;
+        EXPECT_EQ(utf8_length(c.text), c.length) << c.text;
+        if (c.chars.find(utf8_invalid) != std::u32string::npos) continue;
+        std::string back;
+        for (char32_t ch : c.chars) utf8_append(back, ch);
+        EXPECT_EQ(back, c.text);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Code page 437

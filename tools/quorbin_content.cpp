@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/mazovia.h"
+#include "platform/term/utf8.h"
 
 namespace {
 
@@ -63,24 +64,16 @@ struct Failure {
 std::string encode(const std::string& utf8, const std::string& where) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-        if (extra < 0 || i + size_t(extra) >= utf8.size() + (extra == 0 ? 1 : 0))
-            fail(where, "not UTF-8 at byte " + std::to_string(i + 1));
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char cont = static_cast<unsigned char>(utf8[i + size_t(k)]);
-            if ((cont & 0xC0) != 0x80) fail(where, "not UTF-8 at byte " + std::to_string(i + 1));
-            c = c << 6 | (cont & 0x3F);
-        }
+        const size_t at = i;
+        const char32_t c = utf8_next(utf8, i);
+        if (c == utf8_invalid) fail(where, "not UTF-8 at byte " + std::to_string(at + 1));
         const int code = mazovia_code(c);
         if (code < 0) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "U+%04X", unsigned(c));
-            fail(where, std::string("character ") + hex + " has no Mazovia code (column " + std::to_string(i + 1) + ")");
+            fail(where, std::string("character ") + hex + " has no Mazovia code (column " + std::to_string(at + 1) + ")");
         }
         out.push_back(static_cast<char>(code));
-        i += size_t(extra) + 1;
     }
     return out;
 }

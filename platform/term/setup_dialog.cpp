@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/term/utf8.h"
+
 const char* const setup_device_names[setup_device_count] = {"Detect automatically", "Sound output", "No sound"};
 const int setup_rates[setup_rate_count] = {44100, 48000, 22050, 11025};
 const char* const setup_mode_names[setup_mode_count] = {"16-bit stereo", "16-bit mono", "8-bit stereo",
@@ -47,12 +49,7 @@ int field_count(SetupField field) {
 
 // Display columns of a UTF-8 string without escape sequences: one per
 // character (every character the dialog draws is one column wide).
-int utf8_length(std::string_view text) {
-    int n = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
+int columns_of(std::string_view text) { return static_cast<int>(utf8_length(text)); }
 
 std::string repeat(std::string_view piece, int times) {
     std::string out;
@@ -62,7 +59,7 @@ std::string repeat(std::string_view piece, int times) {
 
 std::string pad_right(std::string_view text, int width) {
     std::string out(text);
-    out.append(static_cast<size_t>(std::max(0, width - utf8_length(text))), ' ');
+    out.append(static_cast<size_t>(std::max(0, width - columns_of(text))), ' ');
     return out;
 }
 
@@ -148,8 +145,8 @@ std::vector<std::string> setup_dialog_lines(const SetupDialogState& state) {
     std::vector<std::string> lines;
 
     const std::string title = " Sound set-up ";
-    const int left_rule = (box_inner - utf8_length(title)) / 2;
-    const int right_rule = box_inner - utf8_length(title) - left_rule;
+    const int left_rule = (box_inner - columns_of(title)) / 2;
+    const int right_rule = box_inner - columns_of(title) - left_rule;
     lines.push_back(std::string(box_colour) + "╔" + repeat("═", left_rule) + title + repeat("═", right_rule) + "╗" +
                     reset);
     const std::string empty_row = side + std::string(box_inner, ' ') + "║" + reset;
@@ -193,7 +190,7 @@ int terminal_line_width(std::string_view line) {
             ++i;
             continue;
         }
-        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++width;
+        if (!utf8_continues(line[i])) ++width;
         ++i;
     }
     return width;
@@ -211,12 +208,12 @@ std::string clip_terminal_line(std::string_view line, int columns) {
             i = end;
             continue;
         }
-        const bool starts_character = (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        const bool starts_character = !utf8_continues(line[i]);
         if (starts_character && width == columns) {
             // Past the last column: keep the escape sequences that follow
             // (the line's reset) but no more characters.
             ++i;
-            while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
+            while (i < line.size() && utf8_continues(line[i])) ++i;
             continue;
         }
         if (starts_character) ++width;

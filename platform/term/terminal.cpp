@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/term/setup_dialog.h"
+#include "platform/term/utf8.h"
 
 namespace {
 
@@ -60,24 +61,6 @@ constexpr char32_t cp437[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The PC's colour numbers (blue is 1, red 4) against the terminal's (red is
 // 1, blue 4); the bright half of the PC's foregrounds is 90-97.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -122,7 +105,7 @@ std::string text_screen_to_terminal(const uint8_t* screen, int rows, bool colour
                 append_sgr(out, attribute);
                 shown = attribute;
             }
-            append_utf8(out, cp437[cells[column * 2]]);
+            utf8_append(out, cp437[cells[column * 2]]);
         }
         if (colour) out += "\x1b[0m";
         out += '\n';
