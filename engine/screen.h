@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "engine/issue_data.h"
+#include "platform/core/bios.h"
 
-inline constexpr int screen_pixels = 640 * 480;
+inline constexpr int screen_pixels = screen_width * screen_height;
 
 extern uint8_t back_buffer[screen_pixels];
 extern uint8_t background_image[screen_pixels];

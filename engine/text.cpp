@@ -18,8 +18,8 @@ constexpr int32_t blank_advance = 9;
 // One pixel into the back buffer; pixels outside the screen are dropped (a
 // line that runs past x 639 is cut there, not wrapped onto the next row).
 inline void put_pixel(int64_t x, int64_t y, uint8_t value) {
-    if (x < 0 || x >= 640 || y < 0 || y >= 480) return;
-    back_buffer[y * 640 + x] = value;
+    if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return;
+    back_buffer[y * screen_width + x] = value;
 }
 
 // Moves the pen right; far off the screen it stays at the largest position

@@ -61,9 +61,7 @@ TEST_F(Program, EscAtOnceRunsTheWholeRoadAndLeavesNothingBehind) {
     EXPECT_EQ(r.count("palette"), 2 + 4 * 71);
 
     // The exit picture fills the first 22 rows of the text screen.
-    std::string expected = text_screen_to_terminal(exit_screen, 22, false);
-    while (!expected.empty() && expected.back() == '\n' && expected[expected.size() - 2] == '\n') expected.pop_back();
-    EXPECT_EQ(r.text, expected);
+    EXPECT_EQ(r.text, without_trailing_blank_lines(text_screen_to_terminal(exit_screen, 22, false)));
 }
 
 TEST_F(Program, IntroFollowsTheFirstTune) {

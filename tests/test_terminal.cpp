@@ -209,6 +209,28 @@ TEST(TerminalTextScreen, ColouredBlankRowIsAResetAlone) {
     EXPECT_EQ(s.coloured(2), "\x1b[0m\n\x1b[0m\n");
 }
 
+// The rows after the last one that shows anything are dropped, plain or in
+// colour; a row of colour sequences alone shows nothing.
+TEST(TerminalTextScreen, TrailingBlankLinesAreDropped) {
+    const struct {
+        std::string text, kept;
+    } cases[] = {
+        {"", ""},
+        {"\n\n\n", ""},
+        {"a\n", "a\n"},
+        {"a\n\n\n", "a\n"},
+        {"a\n\nb\n\n", "a\n\nb\n"},
+        {"a", "a"},
+        {"\x1b[37;40mx\x1b[0m\n\x1b[0m\n\x1b[0m\n", "\x1b[37;40mx\x1b[0m\n"},
+        {"\x1b[0m\n\x1b[30;47m \x1b[0m\n\r\n", "\x1b[0m\n\x1b[30;47m \x1b[0m\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(without_trailing_blank_lines(c.text), c.kept) << c.text;
+    TextScreen s;
+    s.put(1, 0, "x", 0x07);
+    EXPECT_EQ(without_trailing_blank_lines(s.plain(25)), "\nx\n");
+    EXPECT_EQ(without_trailing_blank_lines(s.coloured(25)), "\x1b[0m\n\x1b[37;40mx\x1b[0m\n");
+}
+
 // ---------------------------------------------------------------------------
 // Keys from the terminal's byte stream
 

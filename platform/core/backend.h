@@ -7,10 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/core/bios.h"
 #include "platform/core/service.h"
-
-inline constexpr int screen_width = 640;
-inline constexpr int screen_height = 480;
 
 using AudioRender = void (*)(int16_t* stereo_frames, int frames);
 

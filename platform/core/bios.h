@@ -5,6 +5,9 @@
 
 inline constexpr uint16_t vesa_ok = 0x004F;
 inline constexpr uint32_t vesa_window_size = 65536;
+// The graphics screen of VESA mode 101h, the one the program sets.
+inline constexpr int screen_width = 640;
+inline constexpr int screen_height = 480;
 inline constexpr int text_columns = 80;
 inline constexpr int text_rows = 25;
 inline constexpr int text_screen_size = text_columns * text_rows * 2;

@@ -372,10 +372,8 @@ void HeadlessBackend::finish(int exit_code, const uint8_t* text_screen) {
     }
     wav_.close(audio_rate_);
     if (std::FILE* t = std::fopen((out_dir_ + "/text.txt").c_str(), "w")) {
-        std::string text = text_screen_to_terminal(text_screen, text_rows, false);
         // Rows past the last one with anything on them are left out.
-        while (text.size() >= 1 && text.back() == '\n' && (text.size() == 1 || text[text.size() - 2] == '\n'))
-            text.pop_back();
+        const std::string text = without_trailing_blank_lines(text_screen_to_terminal(text_screen, text_rows, false));
         std::fputs(text.c_str(), t);
         std::fclose(t);
     }

@@ -40,30 +40,6 @@ int initial_scale() {
     return usable.w >= 2 * screen_width && usable.h >= 2 * screen_height ? 2 : 1;
 }
 
-// Skips one ANSI control sequence (ESC [ parameters final-byte) starting at `i`.
-size_t skip_escape(const std::string& text, size_t i, size_t end) {
-    ++i;
-    if (i < end && text[i] == '[') {
-        ++i;
-        while (i < end && !(text[i] >= 0x40 && text[i] <= 0x7E)) ++i;
-    }
-    return i < end ? i + 1 : end;
-}
-
-bool blank_line(const std::string& text, size_t begin, size_t end) {
-    for (size_t i = begin; i < end;) {
-        char c = text[i];
-        if (c == '\x1b') {
-            i = skip_escape(text, i, end);
-        } else if (c == '\r') {
-            ++i;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // SDL falls back on its off-screen driver when there is no display; a window
 // there is seen by nobody, so it counts as none unless the user asked for it.
 bool shows_a_display() {
@@ -86,18 +62,6 @@ FramePlacement place_frame(int width, int height, int max_scale) {
         w = (height * screen_width + screen_height / 2) / screen_height;
     int scale = std::clamp(std::min(w / screen_width, h / screen_height), 1, std::max(1, max_scale));
     return {(width - w) / 2, (height - h) / 2, w, h, scale};
-}
-
-std::string without_trailing_blank_lines(const std::string& text) {
-    size_t keep = 0;
-    for (size_t begin = 0; begin < text.size();) {
-        size_t newline = text.find('\n', begin);
-        size_t end = newline == std::string::npos ? text.size() : newline;
-        size_t next = newline == std::string::npos ? text.size() : newline + 1;
-        if (!blank_line(text, begin, end)) keep = next;
-        begin = next;
-    }
-    return text.substr(0, keep);
 }
 
 // ---------------------------------------------------------------------------

@@ -24,11 +24,6 @@ struct FramePlacement {
 };
 FramePlacement place_frame(int width, int height, int max_scale = 1 << 16);
 
-// Terminal text without the empty lines at its end. A line that holds only
-// colour sequences is empty: the row's blanks were already dropped, and what
-// is left of a row (spaces on a coloured background too) shows.
-std::string without_trailing_blank_lines(const std::string& text);
-
 class SdlBackend final : public Backend {
 public:
     SdlBackend();

@@ -86,6 +86,30 @@ void append_sgr(std::string& out, uint8_t attribute) {
     out += 'm';
 }
 
+// Skips one ANSI control sequence (ESC [ parameters final-byte) starting at `i`.
+size_t skip_escape(const std::string& text, size_t i, size_t end) {
+    ++i;
+    if (i < end && text[i] == '[') {
+        ++i;
+        while (i < end && !(text[i] >= 0x40 && text[i] <= 0x7E)) ++i;
+    }
+    return i < end ? i + 1 : end;
+}
+
+bool blank_line(const std::string& text, size_t begin, size_t end) {
+    for (size_t i = begin; i < end;) {
+        char c = text[i];
+        if (c == '\x1b') {
+            i = skip_escape(text, i, end);
+        } else if (c == '\r') {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 char32_t cp437_to_unicode(uint8_t byte) { return cp437[byte]; }
@@ -111,6 +135,18 @@ std::string text_screen_to_terminal(const uint8_t* screen, int rows, bool colour
         out += '\n';
     }
     return out;
+}
+
+std::string without_trailing_blank_lines(const std::string& text) {
+    size_t keep = 0;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t newline = text.find('\n', begin);
+        size_t end = newline == std::string::npos ? text.size() : newline;
+        size_t next = newline == std::string::npos ? text.size() : newline + 1;
+        if (!blank_line(text, begin, end)) keep = next;
+        begin = next;
+    }
+    return text.substr(0, keep);
 }
 
 // ---------------------------------------------------------------------------

@@ -22,5 +22,10 @@ bool terminal_sound_setup(SoundSetupChoice& choice);
 // `colour`, the attributes as ANSI colours (reset at the end of each line).
 std::string text_screen_to_terminal(const uint8_t* screen, int rows, bool colour);
 
+// Terminal text without the empty lines at its end. A line that holds only
+// colour sequences is empty: the row's blanks were already dropped, and what
+// is left of a row (spaces on a coloured background too) shows.
+std::string without_trailing_blank_lines(const std::string& text);
+
 // Code page 437 byte to its Unicode character (0 to 31 as the code page's symbols).
 char32_t cp437_to_unicode(uint8_t byte);
