@@ -5,21 +5,16 @@
 #include "engine/issue_data.h"
 #include "platform/core/dac_colour.h"
 #include "program_run.h"
+#include "screen_helpers.h"
 
 namespace {
 
-uint32_t menu_colour(int index) {
-    return uint32_t(dac_level_to_8bit(menu_palette[3 * index])) << 16 |
-           uint32_t(dac_level_to_8bit(menu_palette[3 * index + 1])) << 8 | dac_level_to_8bit(menu_palette[3 * index + 2]);
-}
+using section_tests::menu_colour;
+using section_tests::repeat;
 
 // Pixels of `colour` in the band of text row r (the line drawn at y 120 + 20 r).
 int pixels_in_row(const std::vector<uint32_t>& px, int r, uint32_t colour) {
-    int n = 0;
-    const int top = 120 + 20 * r;
-    for (int y = top; y < top + 11; ++y)
-        for (int x = 0; x < 640; ++x) n += px[y * 640 + x] == colour;
-    return n;
+    return section_tests::pixels_in_band(px, 120 + 20 * r, colour);
 }
 
 // The highlighted row of a menu page, 0 for none, -1 for more than one.
@@ -31,12 +26,6 @@ int highlighted_row(const std::vector<uint32_t>& px) {
             found = r;
         }
     return found;
-}
-
-std::string repeat(const std::string& command, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += command + "\n";
-    return s;
 }
 
 // From the start to the Articles menu, waiting there.

@@ -5,16 +5,13 @@
 #include <cstdio>
 
 #include "content_pages.h"
-#include "test_editorial_shared.h"
+#include "screen_helpers.h"
 
 namespace {
 
 using namespace section_tests;
 
-const Json& layout() {
-    static const Json table = read_layout("charts");
-    return table;
-}
+const Json& layout() { return layout_table("charts"); }
 
 std::string table_name(const std::string& series, int k) {
     char name[32];
@@ -59,8 +56,8 @@ TEST(ChartsLayout, TablesFitTheirLayout) {
 
 // Letters in the order of the Polish alphabet; other characters after them.
 int alphabet_rank(unsigned char c) {
-    static const std::vector<uint8_t> order = mazovia("aąbcćdeęfghijklłmnńoópqrsśtuvwxyzźż");
-    static const std::vector<uint8_t> upper = mazovia("AĄBCĆDEĘFGHIJKLŁMNŃOÓPQRSŚTUVWXYZŹŻ");
+    static const std::vector<uint8_t> order = text_line("aąbcćdeęfghijklłmnńoópqrsśtuvwxyzźż");
+    static const std::vector<uint8_t> upper = text_line("AĄBCĆDEĘFGHIJKLŁMNŃOÓPQRSŚTUVWXYZŹŻ");
     for (size_t i = 0; i + 1 < order.size(); ++i)
         if (order[i] == c || upper[i] == c) return int(i);
     return 100 + c;

@@ -2,7 +2,7 @@
 // its menu and four pages through the headless runner, each screen compared
 // pixel for pixel with the screen it must be.
 #include "content_pages.h"
-#include "test_editorial_shared.h"
+#include "screen_helpers.h"
 
 namespace {
 
@@ -19,10 +19,7 @@ const EditorialPage editorial_pages[] = {
     {"greetings_page", content_greetings_page},
 };
 
-const Json& layout() {
-    static const Json table = read_layout("editorial");
-    return table;
-}
+const Json& layout() { return layout_table("editorial"); }
 
 TEST(EditorialLayout, PagesFitTheirLayout) {
     for (const EditorialPage& p : editorial_pages) check_page(p.name, p.content, layout()["pages"][p.name]);

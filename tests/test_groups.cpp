@@ -5,7 +5,7 @@
 #include <string>
 
 #include "content_pages.h"
-#include "test_messages_shared.h"
+#include "screen_helpers.h"
 
 // The section's routines, defined in sections/groups.cpp.
 void group_page_1();
@@ -13,17 +13,12 @@ void group_page_7();
 
 namespace {
 
-using namespace page_tests;
+using namespace section_tests;
 
-const Json& layout() {
-    static const Json table = read_layout("groups");
-    return table;
-}
+const Json& layout() { return layout_table("groups"); }
 
 const ContentPage* group_text(int k) { return k >= 1 && k <= 38 ? content_group_pages[k - 1] : nullptr; }
 
-const Json& page_table(int k) { return layout()["pages"][size_t(k - 1)]; }
-int page_screens(int k) { return int(page_table(k)["screens"].size()); }
 
 const ContentLine& menu_item(int k) { return content_groups_menu.screens[0].lines[k - 1]; }
 
@@ -72,7 +67,7 @@ TEST(GroupsLayout, MenuItemsStandInThreeColumns) {
         // A name stays within its column.
         const int column = it["column"].as_int();
         const int right = column < int(column_x.size()) ? column_x[size_t(column)] : 640;
-        EXPECT_LT(right_end(text, l.x), right - 8) << "item " << k << ": " << utf8(text);
+        EXPECT_LT(right_edge(l.x, text), right - 8) << "item " << k << ": " << utf8(text);
     }
 }
 
@@ -80,7 +75,7 @@ TEST(GroupsLayout, PagesFitTheirTable) {
     ASSERT_EQ(layout()["pages"].size(), 38u);
     for (int k = 1; k <= 38; ++k) {
         SCOPED_TRACE("group page " + std::to_string(k));
-        const Json& t = page_table(k);
+        const Json& t = page_table(layout(), k);
         const ContentPage& page = *group_text(k);
         ASSERT_EQ(page.screen_count, t["screens"].size());
         const Json& contact = t["contact_heading"];
@@ -113,7 +108,7 @@ TEST(GroupsLayout, PagesFitTheirTable) {
                 const Bytes text = stored_text(l);
                 EXPECT_EQ(text, drawn_text(l)) << where << ": a '$' inside";
                 for (uint8_t c : text) EXPECT_TRUE(has_glyph(c)) << where << ": a character without a glyph";
-                longest = std::max(longest, int(trimmed(text).size()));
+                longest = std::max(longest, int(without_trailing_blanks(text).size()));
             }
             for (int y = st["first_y"].as_int(); y <= st["last_y"].as_int(); y += 20) {
                 const std::string where = "screen " + std::to_string(s) + ", y " + std::to_string(y);
@@ -141,7 +136,7 @@ TEST(GroupsLayout, PagesFitTheirTable) {
                 EXPECT_TRUE(member_form(stored_text(*l), indent)) << "x 300, y " << y << ": " << utf8(stored_text(*l));
                 EXPECT_EQ(int(l->colour), 255);
                 if (at_10.count(y)) {
-                    EXPECT_LT(right_end(stored_text(*at_10[y]), 10), 300) << "y " << y << ": columns meet";
+                    EXPECT_LT(right_edge(10, stored_text(*at_10[y])), 300) << "y " << y << ": columns meet";
                 }
             }
             if (s == 1) {
@@ -186,7 +181,7 @@ std::vector<Drawn> menu_screen(int selected) {
 
 // The page's lines with the program's headings in their rows.
 std::vector<Drawn> page_screen(int k, int s) {
-    const Json& t = page_table(k);
+    const Json& t = page_table(layout(), k);
     std::vector<Drawn> v = drawn_lines(group_text(k)->screens[s - 1]);
     if (s == 1)
         v.push_back({mazovia(t["members_heading"]["text"].s), 10, t["members_heading"]["y"].as_int(),
@@ -204,7 +199,7 @@ TEST_F(Groups, EveryPageShowsItsScreensAndReturnsToItsItem) {
     for (int k = 1; k <= 38; ++k) {
         const std::string n = std::to_string(k);
         script += "shot menu_" + n + "\npress Enter\nwait\nshot g" + n + "_1\n";
-        for (int s = 2; s <= page_screens(k); ++s)
+        for (int s = 2; s <= page_screens(layout(), k); ++s)
             script += "press Down\nwait\nshot g" + n + "_" + std::to_string(s) + "\n";
         script += "press Esc\nwait\nshot back_" + n + "\npress Down\nwait\n";
     }
@@ -213,7 +208,7 @@ TEST_F(Groups, EveryPageShowsItsScreensAndReturnsToItsItem) {
     for (int k = 1; k <= 38; ++k) {
         const std::string n = std::to_string(k);
         expect_screen("menu_" + n, menu_screen(k), "menu on item " + n);
-        for (int s = 1; s <= page_screens(k); ++s)
+        for (int s = 1; s <= page_screens(layout(), k); ++s)
             expect_screen("g" + n + "_" + std::to_string(s), page_screen(k, s),
                           "group page " + n + ", screen " + std::to_string(s));
         expect_screen("back_" + n, menu_screen(k), "menu after group page " + n);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "content_pages.h"
-#include "test_messages_shared.h"
+#include "screen_helpers.h"
 
 // The section's volumes, defined in sections/messages.cpp.
 void messages_a_h_page();
@@ -14,12 +14,9 @@ void messages_s_z_page();
 
 namespace {
 
-using namespace page_tests;
+using namespace section_tests;
 
-const Json& layout() {
-    static const Json table = read_layout("messages");
-    return table;
-}
+const Json& layout() { return layout_table("messages"); }
 
 const ContentPage* volume_text(const std::string& routine) {
     if (routine == "messages_a_h_page") return &content_messages_a_h_page;
@@ -95,7 +92,7 @@ TEST(MessagesLayout, VolumesFitTheirTable) {
                 EXPECT_TRUE(l.colour == 1 || l.colour == 255) << where;
                 const Bytes stored = stored_text(l);
                 EXPECT_EQ(stored, drawn_text(l)) << where << ": a '$' inside";
-                EXPECT_EQ(stored, trimmed(stored)) << where << ": trailing blanks";
+                EXPECT_EQ(stored, without_trailing_blanks(stored)) << where << ": trailing blanks";
                 longest = std::max(longest, int(stored.size()));
                 bool no_glyph = false, only_parens = true;
                 for (uint8_t c : stored)
@@ -107,7 +104,7 @@ TEST(MessagesLayout, VolumesFitTheirTable) {
                 paren_lines += no_glyph;
                 const bool is_widest =
                     !widest.is_null() && s == widest["screen"].as_int() && i + 1 == widest["line"].as_int();
-                const int end = right_end(stored, l.x);
+                const int end = right_edge(l.x, stored);
                 if (is_widest) {
                     EXPECT_EQ(end, widest["last_column"].as_int()) << where << ": the widest line";
                     ++widest_seen;

@@ -2,16 +2,13 @@
 // page through the headless runner, each screen compared pixel for pixel
 // with the screen it must be.
 #include "content_pages.h"
-#include "test_editorial_shared.h"
+#include "screen_helpers.h"
 
 namespace {
 
 using namespace section_tests;
 
-const Json& layout() {
-    static const Json table = read_layout("news");
-    return table["pages"]["news_page"];
-}
+const Json& layout() { return layout_table("news")["pages"]["news_page"]; }
 
 TEST(NewsLayout, ColumnFitsItsLayout) {
     const Json& t = layout();

@@ -12,30 +12,11 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/term/terminal.h"
 #include "program_run.h"
+#include "screen_helpers.h"
 
 namespace {
 
-uint32_t menu_colour(int index) {
-    return uint32_t(dac_level_to_8bit(menu_palette[3 * index])) << 16 |
-           uint32_t(dac_level_to_8bit(menu_palette[3 * index + 1])) << 8 | dac_level_to_8bit(menu_palette[3 * index + 2]);
-}
-
-// The main-menu item drawn in the highlight colour, or 0 when none is.
-int highlighted_item(const std::vector<uint32_t>& px) {
-    const uint32_t selected = menu_colour(146);
-    int found = 0;
-    for (int item = 1; item <= 7; ++item) {
-        const int top = 140 + 20 * (item - 1);
-        int n = 0;
-        for (int y = top; y < top + 11; ++y)
-            for (int x = 10; x < 200; ++x) n += px[y * 640 + x] == selected;
-        if (n > 20) {
-            if (found) return -1;
-            found = item;
-        }
-    }
-    return found;
-}
+using section_tests::main_menu_item;
 
 class Program : public ProgramTest {
 protected:
@@ -103,7 +84,7 @@ TEST_F(Program, IntroFollowsTheFirstTune) {
     // page (it would set page_no to 1), no section, no move, no end.
     EXPECT_EQ(r.count("load", 0, menu), 1);
     EXPECT_EQ(r.log[menu].event.rfind("state menu_cursor=1 page_no=0 ", 0), 0u) << r.log[menu].event;
-    EXPECT_EQ(highlighted_item(pixels("menu")), 1);
+    EXPECT_EQ(main_menu_item(pixels("menu")), 1);
     EXPECT_EQ(r.count("mode", 0, menu), 1);  // still in the graphics mode of start-up
 }
 
@@ -280,8 +261,8 @@ TEST_F(Program, HelpPageAndBack) {
     EXPECT_EQ(shot("menu"), shot("back"));  // the same item selected, over a clean background
     EXPECT_NE(shot("menu"), shot("help"));
     EXPECT_EQ(shot("help"), shot("help_still"));
-    EXPECT_EQ(highlighted_item(pixels("back")), 2);
-    EXPECT_EQ(highlighted_item(pixels("help")), 0);
+    EXPECT_EQ(main_menu_item(pixels("back")), 2);
+    EXPECT_EQ(main_menu_item(pixels("help")), 0);
 }
 
 TEST_F(Program, MenuCursorStaysWithinItsItems) {
@@ -291,9 +272,9 @@ TEST_F(Program, MenuCursorStaysWithinItsItems) {
         "press Down\nwait\nshot still_last\n"
         "press PgDn\npress PgUp\npress Left\npress Right\nwait\nshot untouched\npress Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(highlighted_item(pixels("first")), 1);
+    EXPECT_EQ(main_menu_item(pixels("first")), 1);
     EXPECT_EQ(shot("first"), shot("still_first"));
-    EXPECT_EQ(highlighted_item(pixels("last")), 7);
+    EXPECT_EQ(main_menu_item(pixels("last")), 7);
     EXPECT_EQ(shot("last"), shot("still_last"));
     EXPECT_EQ(shot("last"), shot("untouched"));
     // Up on the first item and Down on the last do not redraw.
@@ -319,7 +300,7 @@ TEST_F(Program, EscWithF1ShowsTheHelpPageAndLeavesAfterIt) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_GE(r.find("shot help"), 0);
     EXPECT_EQ(r.find("shot never"), -1);
-    EXPECT_EQ(highlighted_item(pixels("help")), 0);
+    EXPECT_EQ(main_menu_item(pixels("help")), 0);
 }
 
 TEST_F(Program, HeldKeyActsOnceAndAReleaseRearmsIt) {
@@ -328,9 +309,9 @@ TEST_F(Program, HeldKeyActsOnceAndAReleaseRearmsIt) {
         "release Down\nwait\nshot released\n"
         "press Down\nwait\nshot again\npress Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(highlighted_item(pixels("held")), 2);
+    EXPECT_EQ(main_menu_item(pixels("held")), 2);
     EXPECT_EQ(shot("held"), shot("released"));
-    EXPECT_EQ(highlighted_item(pixels("again")), 3);
+    EXPECT_EQ(main_menu_item(pixels("again")), 3);
 }
 
 TEST_F(Program, KeypadKeysDoNothing) {
@@ -342,7 +323,7 @@ TEST_F(Program, KeypadKeysDoNothing) {
 TEST_F(Program, KeyHeldThroughTheIntroIsSeenByTheMenusFirstPoll) {
     ProgramRun r = run("hold Down\nwait\nshot menu\nrelease Down\npress Esc\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(highlighted_item(pixels("menu")), 2);
+    EXPECT_EQ(main_menu_item(pixels("menu")), 2);
 }
 
 TEST_F(Program, TuneSwitchesDoNotRedraw) {

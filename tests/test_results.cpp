@@ -4,27 +4,22 @@
 #include <string>
 
 #include "content_pages.h"
-#include "test_messages_shared.h"
+#include "screen_helpers.h"
 
 // The section's pages, defined in sections/results.cpp.
 void results_page_3();
 
 namespace {
 
-using namespace page_tests;
+using namespace section_tests;
 
-const Json& layout() {
-    static const Json table = read_layout("results");
-    return table;
-}
+const Json& layout() { return layout_table("results"); }
 
 const ContentPage* results_text(int k) { return k >= 1 && k <= 8 ? content_results_pages[k - 1] : nullptr; }
 
-const Json& page_table(int k) { return layout()["pages"][size_t(k - 1)]; }
-int page_screens(int k) { return int(page_table(k)["screens"].size()); }
 
 bool is_rule(const Bytes& text) {
-    const Bytes t = trimmed(text);
+    const Bytes t = without_trailing_blanks(text);
     size_t i = 0;
     while (i < t.size() && t[i] == ' ') ++i;
     if (i == t.size()) return false;
@@ -46,7 +41,7 @@ TEST(ResultsLayout, MenuItems) {
         EXPECT_EQ(int(l.colour), it["colour"].as_int()) << "item " << k;
         EXPECT_FALSE(is_blank(text)) << "item " << k;
         for (uint8_t c : text) EXPECT_TRUE(has_glyph(c) && c != '$') << "item " << k << ": " << utf8(text);
-        EXPECT_LE(right_end(text, l.x), 639) << "item " << k;
+        EXPECT_LE(right_edge(l.x, text), 639) << "item " << k;
     }
 }
 
@@ -54,7 +49,7 @@ TEST(ResultsLayout, PagesFitTheirTable) {
     ASSERT_EQ(layout()["pages"].size(), 8u);
     for (int k = 1; k <= 8; ++k) {
         SCOPED_TRACE("results page " + std::to_string(k));
-        const Json& t = page_table(k);
+        const Json& t = page_table(layout(), k);
         const ContentPage& page = *results_text(k);
         ASSERT_EQ(page.screen_count, t["screens"].size());
         std::set<int> widths;
@@ -79,7 +74,7 @@ TEST(ResultsLayout, PagesFitTheirTable) {
                 ++lines;
                 if (text != drawn_text(l)) dollar_found.insert({s, row});
                 for (uint8_t c : text) EXPECT_TRUE(has_glyph(c)) << where << ": a character without a glyph";
-                EXPECT_LE(trimmed(text).size(), 80u) << where;
+                EXPECT_LE(without_trailing_blanks(text).size(), 80u) << where;
                 const int width = int(text.size());
                 if (widths.count(width) || width == wider) {
                     ++padded;
@@ -132,7 +127,8 @@ TEST_F(Results, EveryPageShowsItsScreensWithinItsBounds) {
         const std::string p = "p" + std::to_string(k) + "_";
         script += "shot menu_" + std::to_string(k) + "\npress Enter\nwait\nshot " + p + "1\npress Up\nwait\nshot " + p +
                   "up\n";
-        for (int s = 2; s <= page_screens(k); ++s) script += "press Down\nwait\nshot " + p + std::to_string(s) + "\n";
+        for (int s = 2; s <= page_screens(layout(), k); ++s)
+            script += "press Down\nwait\nshot " + p + std::to_string(s) + "\n";
         script += "press Down\npress PgDn\npress PgUp\npress Left\npress Right\npress Enter\nwait\nshot " + p +
                   "down\npress Esc\nwait\nshot back_" + std::to_string(k) + "\npress Down\nwait\n";
     }
@@ -140,7 +136,7 @@ TEST_F(Results, EveryPageShowsItsScreensWithinItsBounds) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     for (int k = 1; k <= 8; ++k) {
         const std::string n = std::to_string(k), p = "p" + n + "_";
-        const int last = page_screens(k);
+        const int last = page_screens(layout(), k);
         expect_screen("menu_" + n, menu_screen(k), "menu on item " + n);
         for (int s = 1; s <= last; ++s)
             expect_screen(p + std::to_string(s), page_screen(k, s), "page " + n + ", screen " + std::to_string(s));

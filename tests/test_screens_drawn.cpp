@@ -22,15 +22,13 @@
 #include "engine/text.h"
 #include "platform/core/dac_colour.h"
 #include "program_run.h"
+#include "screen_helpers.h"
 
 namespace {
 
 constexpr uint8_t heading_colour = 140, text_colour = 255, selected_colour = 146, note_colour = 1, shadow_colour = 56;
 
-uint32_t rgb_of(uint8_t index) {
-    return uint32_t(dac_level_to_8bit(menu_palette[3 * index])) << 16 |
-           uint32_t(dac_level_to_8bit(menu_palette[3 * index + 1])) << 8 | dac_level_to_8bit(menu_palette[3 * index + 2]);
-}
+using section_tests::menu_colour;
 
 // UTF-8 to a TextLine in the Mazovia code page; the '$' is appended unless
 // the text already ends with one.
@@ -79,7 +77,7 @@ Screen drawn_screen(const std::vector<Row>& rows) {
     std::memcpy(back_buffer, panel().data(), screen_pixels);
     for (const Row& r : rows) draw_text(bytes(r.line), r.x, r.y, r.colour);
     Screen s(screen_pixels);
-    for (int i = 0; i < screen_pixels; ++i) s[i] = rgb_of(back_buffer[i]);
+    for (int i = 0; i < screen_pixels; ++i) s[i] = menu_colour(back_buffer[i]);
     return s;
 }
 
@@ -103,10 +101,10 @@ std::set<int> inks_in_band(const Screen& shot, const Screen& background, int y) 
     for (int row = std::max(0, y - 5); row <= std::min(479, y + 12); ++row)
         for (int x = 0; x < 640; ++x) {
             const int i = row * 640 + x;
-            if (shot[i] == background[i] || shot[i] == rgb_of(shadow_colour)) continue;
+            if (shot[i] == background[i] || shot[i] == menu_colour(shadow_colour)) continue;
             int ink = -1;
             for (uint8_t c : {text_colour, heading_colour, selected_colour, note_colour})
-                if (shot[i] == rgb_of(c)) ink = c;
+                if (shot[i] == menu_colour(c)) ink = c;
             inks.insert(ink);
         }
     return inks;
@@ -291,8 +289,8 @@ protected:
         load_font();
         ASSERT_EQ(panel().size(), size_t(screen_pixels));
         // The colours lines are drawn in must tell apart on the screen.
-        const std::set<uint32_t> inks{rgb_of(text_colour), rgb_of(heading_colour), rgb_of(selected_colour),
-                                      rgb_of(note_colour), rgb_of(shadow_colour)};
+        const std::set<uint32_t> inks{menu_colour(text_colour), menu_colour(heading_colour), menu_colour(selected_colour),
+                                      menu_colour(note_colour), menu_colour(shadow_colour)};
         ASSERT_EQ(inks.size(), 5u) << "the menu palette shows two text colours alike";
     }
 };
