@@ -31,6 +31,19 @@ inline void advance_pen(int advance) {
 
 }  // namespace
 
+int32_t glyph_advance(uint8_t code) {
+    if (code == ' ' || code == '\t') return blank_advance;
+    if (const Glyph* g = find_glyph(code)) return g->advance;
+    if (const SupplementaryGlyph* s = find_supplementary_glyph(code)) return s->advance;
+    return blank_advance;
+}
+
+int32_t text_advance(const uint8_t* text) {
+    int32_t advance = 0;
+    for (const uint8_t* p = text; *p != '$'; ++p) advance += glyph_advance(*p);
+    return advance;
+}
+
 void draw_glyph(uint8_t code, uint8_t colour) {
     if (code == ' ' || code == '\t') {
         advance_pen(blank_advance);

@@ -12,6 +12,11 @@ extern uint8_t line_buffer[200];
 
 // Draws one character at the pen in `colour` and moves the pen.
 void draw_glyph(uint8_t code, uint8_t colour);
+// How far draw_glyph moves the pen over one character: its glyph's advance,
+// a built-in glyph's, or 9 for a blank, a tab or a code with neither.
+int32_t glyph_advance(uint8_t code);
+// How far draw_text moves the pen over a TextLine, up to its first '$'.
+int32_t text_advance(const uint8_t* text);
 // Draws a TextLine (bytes up to its first '$') with its top row at y.
 void draw_text(const uint8_t* text, int32_t x, int32_t y, uint8_t colour);
 // The same for the line held in line_buffer.

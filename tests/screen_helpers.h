@@ -130,17 +130,12 @@ inline bool has_glyph(uint8_t code) { return code == ' ' || find_glyph(code) != 
 
 // --- where a text reaches -------------------------------------------------------
 
-// How one code draws: the width of its glyph rectangle and how far the pen
-// moves past it (a blank or a tab draws nothing and moves 9).
-struct GlyphCell {
-    int width = 0, advance = 9;
-};
-
-inline GlyphCell glyph_cell(uint8_t c) {
-    if (c == ' ' || c == '\t') return {};
-    if (const Glyph* g = find_glyph(c)) return {g->width, g->advance};
-    if (const SupplementaryGlyph* s = find_supplementary_glyph(c)) return {s->width, s->advance};
-    return {};
+// The width of the glyph rectangle a code draws (none for a blank or a tab).
+inline int glyph_width(uint8_t c) {
+    if (c == ' ' || c == '\t') return 0;
+    if (const Glyph* g = find_glyph(c)) return g->width;
+    if (const SupplementaryGlyph* s = find_supplementary_glyph(c)) return s->width;
+    return 0;
 }
 
 // The rightmost pixel column that the glyph rectangles of `text` drawn at x
@@ -151,17 +146,16 @@ int right_edge(int x, const Text& text) {
     for (const auto ch : text) {
         const uint8_t c = uint8_t(ch);
         if (c == '$') break;
-        const GlyphCell cell = glyph_cell(c);
-        if (cell.width > 0) edge = std::max(edge, pen + cell.width - 1);
-        pen += cell.advance;
+        if (const int width = glyph_width(c)) edge = std::max(edge, pen + width - 1);
+        pen += glyph_advance(c);
     }
     return edge;
 }
 
-// Where the pen stands after `text` drawn from x (the font is proportional).
+// Where the pen stands after `text` (without its '$') drawn from x.
 inline int pen_after(int x, const std::string& text) {
-    for (unsigned char c : text) x += glyph_cell(c).advance;
-    return x;
+    const std::string line = text + '$';
+    return x + text_advance(reinterpret_cast<const uint8_t*>(line.data()));
 }
 
 // --- checks of a compiled page ------------------------------------------------

@@ -16,6 +16,7 @@
 #include "articles/article_page.h"
 #include "engine/glyph_table.h"
 #include "engine/supplementary_glyphs.h"
+#include "engine/text.h"
 #include "json.h"
 
 namespace {
@@ -57,20 +58,15 @@ int right_edge(const std::string& s) {
     int pen = 10, right = 0;
     for (const char ch : drawn(s)) {
         const uint8_t code = static_cast<uint8_t>(ch);
-        if (code == ' ' || code == '\t') {
-            pen += 9;
-            continue;
+        if (code != ' ' && code != '\t') {
+            int width = 10;
+            if (const Glyph* g = find_glyph(code))
+                width = g->width;
+            else if (const SupplementaryGlyph* g = find_supplementary_glyph(code))
+                width = g->width;
+            right = std::max(right, pen + width - 1);
         }
-        int width = 10, advance = 8;
-        if (const Glyph* g = find_glyph(code)) {
-            width = g->width;
-            advance = g->advance;
-        } else if (const SupplementaryGlyph* g = find_supplementary_glyph(code)) {
-            width = g->width;
-            advance = g->advance;
-        }
-        right = std::max(right, pen + width - 1);
-        pen += advance;
+        pen += glyph_advance(code);
     }
     return right;
 }

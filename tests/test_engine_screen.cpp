@@ -180,6 +180,34 @@ TEST_F(Text, PixelsPastTheRightEdgeAreCutNotWrapped) {
     }
 }
 
+// text_advance says where draw_text leaves the pen, whatever the line holds.
+TEST_F(Text, TextAdvanceIsHowFarThePenMoves) {
+    constexpr auto heading = mazovia_line(u8"Todays breakfast?!");
+    EXPECT_EQ(10 + text_advance(heading.data()), 151);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> line;
+    } cases[] = {
+        {"the heading", std::vector<uint8_t>(heading.bytes.begin(), heading.bytes.end())},
+        {"nothing", {'$'}},
+        {"blanks and a tab", {' ', '\t', ' ', '$'}},
+        {"letters", {'H', 'g', 'i', 0xA2, '$'}},
+        {"built-in glyphs", {'(', '}', 0xE6, 0xC4, '$'}},
+        {"codes with no glyph", {7, 0, 'x', '$'}},
+        {"a '$' ends the line", {'a', '$', 'b', 'c', '$'}},
+    };
+    for (const auto& c : cases) {
+        draw_text(c.line.data(), 10, 200, 255);
+        EXPECT_EQ(10 + text_advance(c.line.data()), pen_x) << c.what;
+        int32_t sum = 0;
+        for (size_t i = 0; c.line[i] != '$'; ++i) sum += glyph_advance(c.line[i]);
+        EXPECT_EQ(text_advance(c.line.data()), sum) << c.what;
+    }
+    EXPECT_EQ(glyph_advance(' '), 9);
+    EXPECT_EQ(glyph_advance('\t'), 9);
+    EXPECT_EQ(glyph_advance(7), 9);
+}
+
 TEST_F(Text, CodesWithoutACellDrawTheirBuiltInGlyph) {
     struct Case {
         const char* what;
