@@ -5,9 +5,6 @@
 
 inline constexpr uint16_t vesa_ok = 0x004F;
 inline constexpr uint32_t vesa_window_size = 65536;
-// The graphics screen of VESA mode 101h, the one the program sets.
-inline constexpr int screen_width = 640;
-inline constexpr int screen_height = 480;
 inline constexpr int text_columns = 80;
 inline constexpr int text_rows = 25;
 inline constexpr int text_screen_size = text_columns * text_rows * 2;
@@ -20,6 +17,8 @@ void bios_set_video_mode(uint8_t mode);
 // shown through the 64 KB window at A0000h; setting it opens the window.
 // Returns AX: 004Fh when the mode was set.
 uint16_t vesa_set_mode(uint16_t mode);
+// The screen of mode 101h, the one the program sets.
+inline constexpr int screen_width = 640, screen_height = 480;
 
 // INT 10h, AX = 4F05h, BH = 0: sets the position of window A (window 0) in
 // 64 KB units. Returns AX.
