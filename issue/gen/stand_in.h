@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int picture_width = 640;
-inline constexpr int picture_height = 480;
+#include "platform/core/bios.h"
+
+// The pictures are screens of the mode the reader sets.
+inline constexpr int picture_width = screen_width;
+inline constexpr int picture_height = screen_height;
 inline constexpr int picture_size = picture_width * picture_height;
 
 // "title.dat": 640x480 palette indices in title_palette.
