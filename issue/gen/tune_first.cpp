@@ -323,7 +323,7 @@ xm::Module first_tune() {
     tl.note(lift + 8, cymbal, xm::note_c4, i_swell, 44);
 
     // The sections with the whole band, and the melody each carries.
-    struct Part {
+    struct Section {
         int start;
         Band band;
         int instrument;
@@ -332,7 +332,7 @@ xm::Module first_tune() {
         const char* accent;
         bool grow;           // long notes swell rather than die away
     };
-    const Part parts[] = {
+    const Section sections[] = {
         // The drop: the band without the lead.
         {drop, {"Am F", bass_eighths, bass_accent, kick_break, snare_back, hats_eighths, fill_short, nullptr,
                 arp_eighths, arp_high, true}, 0, nullptr, 0, nullptr, false},
@@ -366,7 +366,7 @@ xm::Module first_tune() {
         {turnaround, {"Dm F Esus4 E", bass_push, bass_accent_push, kick_break, snare_back, hats_eighths, fill_run,
                       nullptr, arp_eighths, arp_high, false}, i_lead, turnaround_lead, lead_volume, lead_accent, false},
     };
-    for (const Part& p : parts) {
+    for (const Section& p : sections) {
         play_band(tl, p.start, p.band);
         if (p.melody) play_melody(tl, lead, p.instrument, p.start, p.melody, p.volume, p.accent, p.grow);
     }
