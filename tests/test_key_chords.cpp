@@ -23,19 +23,16 @@
 #include "platform/core/service.h"
 #include "platform/sound/sound_kit.h"
 #include "program_run.h"
+#include "screen_helpers.h"
 
 namespace {
 
-std::string repeat(const std::string& command, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += command + "\n";
-    return s;
-}
+using section_tests::presses;
 
-std::string press(const std::string& keys, int times = 1) { return repeat("press " + keys, times); }
+std::string press(const std::string& keys, int times = 1) { return presses(keys, times); }
 
 // From the start to main-menu item k opened.
-std::string main_item(int k) { return "wait\n" + press("Down", k - 1) + press("Enter") + "wait\n"; }
+std::string main_item(int k) { return section_tests::open_main_item(k); }
 
 // Places in the issue, from the start, waiting there.
 const std::string main_menu_1 = "wait\n";

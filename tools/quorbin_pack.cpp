@@ -8,14 +8,13 @@
 // is what the magazine sees.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "engine/archive.h"
 #include "issue/pack/packer.h"
+#include "tools/read_file.h"
 
 namespace {
 
@@ -30,13 +29,6 @@ int usage() {
 int error(const std::string& message) {
     std::fprintf(stderr, "quorbin-pack: %s\n", message.c_str());
     return 1;
-}
-
-bool read_file(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 int create(int argc, char** argv) {

@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <map>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "platform/term/terminal.h"
+#include "tools/read_file.h"
 
 namespace {
 
@@ -38,13 +37,6 @@ constexpr int interpolation_taps = 4;
 int error(const std::string& message) {
     std::fprintf(stderr, "quorbin-tunemeter: %s\n", message.c_str());
     return 1;
-}
-
-bool read_file(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 double db(double linear) { return linear > 0 ? 20.0 * std::log10(linear) : -HUGE_VAL; }
